@@ -10,10 +10,10 @@
 #include "platform/recordingseam.h"
 #include "platform/shopfolder.h"
 #include "till/basket/goodslookup.h"
-#include "till/loginform.h"
 #include "till/mainform.h"
 #include "till/member/memberlookup.h"
-#include "till/tdm.h"
+#include "till/startup/loginform.h"
+#include "till/startup/tdm.h"
 
 #include <QApplication>
 #include <QDir>

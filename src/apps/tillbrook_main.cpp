@@ -3,8 +3,8 @@
 #include "db/messages.h"
 #include "platform/shopfolder.h"
 #include "till/mainform.h"
-#include "till/singleinstance.h"
-#include "till/tdm.h"
+#include "till/startup/singleinstance.h"
+#include "till/startup/tdm.h"
 #include "till/tillsettings.h"
 #include "till/tillstyle.h"
 
@@ -23,7 +23,8 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     initAppPath(QApplication::arguments().mid(1));
-    applyTillStyle(app, IniFile(TillSettings::filePath()).readInteger(QStringLiteral("cash"), QStringLiteral("color"), 0));
+    applyTillStyle(app,
+                   IniFile(TillSettings::filePath()).readInteger(QStringLiteral("cash"), QStringLiteral("color"), 0));
 
     SingleInstance instance;
     if (!instance.acquire()) {

@@ -89,40 +89,40 @@ public:
     bool cloudBackup = false;
 
     // Controls, named as the shop's other windows and the help refer to them.
-    QLineEdit* cardNoEdit;
-    QLabel* mnameEdit;
-    QLabel* addupEdit;
-    QLabel* cardtypeEdit;
-    QLabel* yuEEdit;
-    QLabel* mtypeEdit;
-    QLabel* disRateEdit;
-    QLineEdit* barcodeinputEdit;
-    QLabel* liushuiLbl;
-    QTableView* ListView;
-    QLabel* totalMoneyLbl;
-    QLineEdit* totalMoneyEdit; // hidden: the applicable total
-    QLabel* goodscountLbl;
-    QLineEdit* salesEdit;
-    QLabel* salesLbl;
-    QLineEdit* realmoneyEdit;
-    QPushButton* DiscountBtn;
-    QLineEdit* receivemoneyEdit;
-    QLineEdit* kafuEdit;
-    QLineEdit* yinlianEdit;
-    QLabel* Label14; // the other payment's means
-    QLineEdit* changeMoneyEdit;
-    QPushButton* printBtn;
-    QPushButton* printPreBtn;
-    QToolBar* toolBar;
-    QLabel* status1;
-    QLabel* status2;
-    QLabel* status3;
-    QToolButton* dxBtn;
-    QToolButton* menuBtn;
-    QMenu* mainMenu;
-    QMenu* listMenu;
+    QLineEdit* cardNoEdit = nullptr;
+    QLabel* mnameEdit = nullptr;
+    QLabel* addupEdit = nullptr;
+    QLabel* cardtypeEdit = nullptr;
+    QLabel* yuEEdit = nullptr;
+    QLabel* mtypeEdit = nullptr;
+    QLabel* disRateEdit = nullptr;
+    QLineEdit* barcodeinputEdit = nullptr;
+    QLabel* liushuiLbl = nullptr;
+    QTableView* ListView = nullptr;
+    QLabel* totalMoneyLbl = nullptr;
+    QLineEdit* totalMoneyEdit = nullptr; // hidden: the applicable total
+    QLabel* goodscountLbl = nullptr;
+    QLineEdit* salesEdit = nullptr;
+    QLabel* salesLbl = nullptr;
+    QLineEdit* realmoneyEdit = nullptr;
+    QPushButton* DiscountBtn = nullptr;
+    QLineEdit* receivemoneyEdit = nullptr;
+    QLineEdit* kafuEdit = nullptr;
+    QLineEdit* yinlianEdit = nullptr;
+    QLabel* Label14 = nullptr; // the other payment's means
+    QLineEdit* changeMoneyEdit = nullptr;
+    QPushButton* printBtn = nullptr;
+    QPushButton* printPreBtn = nullptr;
+    QToolBar* toolBar = nullptr;
+    QLabel* status1 = nullptr;
+    QLabel* status2 = nullptr;
+    QLabel* status3 = nullptr;
+    QToolButton* dxBtn = nullptr;
+    QToolButton* menuBtn = nullptr;
+    QMenu* mainMenu = nullptr;
+    QMenu* listMenu = nullptr;
     QSystemTrayIcon* trayIcon = nullptr;
-    QTimer* statusTimer;
+    QTimer* statusTimer = nullptr;
 
     // Commands of the keyboard map and the buttons. Each returns whether it was carried out
     // (a key whose command does nothing here goes on to the focused field).

@@ -7,7 +7,7 @@
 #include "till/mainform.h"
 #include "till/numtext.h"
 #include "till/pickergrid.h"
-#include "till/tdm.h"
+#include "till/startup/tdm.h"
 
 #include <QApplication>
 #include <QKeyEvent>

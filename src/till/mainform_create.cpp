@@ -5,13 +5,13 @@
 #include "platform/inifile.h"
 #include "platform/shopfolder.h"
 #include "platform/uiseam.h"
-#include "till/dailybackup.h"
-#include "till/globalhotkey.h"
-#include "till/loginform.h"
 #include "till/mainform.h"
 #include "till/receipt/receipttemplate.h"
 #include "till/settle/orderrecorder.h"
-#include "till/tdm.h"
+#include "till/startup/dailybackup.h"
+#include "till/startup/globalhotkey.h"
+#include "till/startup/loginform.h"
+#include "till/startup/tdm.h"
 
 #include <QAction>
 #include <QApplication>
@@ -50,7 +50,7 @@ TmainForm::~TmainForm() {
 void TmainForm::buildMenusAndTray() {
     mainMenu = new QMenu(this);
     const std::pair<const char16_t*, KeyAction> entries[] = {
-        {u"帮助 F1", KeyAction::Help},          {u"生日提醒 F2", KeyAction::Birthdays},
+        {u"帮助 F1", KeyAction::Help},           {u"生日提醒 F2", KeyAction::Birthdays},
         {u"商品查询 F3", KeyAction::GoodsQuery}, {u"日统计表 F4", KeyAction::DailySummary},
         {u"注销交班", KeyAction::Handover},      {u"锁屏ALT+L", KeyAction::LockScreen}};
     for (const auto& [text, action] : entries) {
@@ -58,17 +58,16 @@ void TmainForm::buildMenusAndTray() {
         mainMenu->addAction(QString::fromUtf16(text), this, [this, command] { runAction(command); });
     }
     // The menu opens at the button, moved 120 pixels to the left.
-    connect(menuBtn, &QToolButton::clicked, this, [this] {
-        mainMenu->popup(menuBtn->mapToGlobal(QPoint(-120, menuBtn->height())));
-    });
+    connect(menuBtn, &QToolButton::clicked, this,
+            [this] { mainMenu->popup(menuBtn->mapToGlobal(QPoint(-120, menuBtn->height()))); });
 
     listMenu = new QMenu(this);
-    QAction* quantity = listMenu->addAction(QStringLiteral("修改数量"), this,
-                                            [this] { runAction(KeyAction::ChangeQuantity); });
-    QAction* discount = listMenu->addAction(QStringLiteral("修改折扣"), this,
-                                            [this] { runAction(KeyAction::LineDiscount); });
-    QAction* remove = listMenu->addAction(QStringLiteral("删除此商品"), this,
-                                          [this] { runAction(KeyAction::DeleteLine); });
+    QAction* quantity =
+        listMenu->addAction(QStringLiteral("修改数量"), this, [this] { runAction(KeyAction::ChangeQuantity); });
+    QAction* discount =
+        listMenu->addAction(QStringLiteral("修改折扣"), this, [this] { runAction(KeyAction::LineDiscount); });
+    QAction* remove =
+        listMenu->addAction(QStringLiteral("删除此商品"), this, [this] { runAction(KeyAction::DeleteLine); });
     connect(ListView, &QWidget::customContextMenuRequested, this, [=, this](const QPoint& at) {
         const bool selected = selectedRow() >= 0;
         quantity->setEnabled(selected);
@@ -141,9 +140,8 @@ bool TmainForm::FormCreate() {
 
     // 12. The tray icon and the desktop-wide F9.
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
-        trayIcon = new QSystemTrayIcon(windowIcon().isNull() ? style()->standardIcon(QStyle::SP_ComputerIcon)
-                                                             : windowIcon(),
-                                       this);
+        trayIcon = new QSystemTrayIcon(
+            windowIcon().isNull() ? style()->standardIcon(QStyle::SP_ComputerIcon) : windowIcon(), this);
         trayIcon->setToolTip(QStringLiteral("收银台"));
         auto* trayMenu = new QMenu(this);
         trayMenu->addAction(QStringLiteral("显示收银窗口"), this, &TmainForm::showMainWindow);

@@ -3,7 +3,7 @@
 #include "db/messages.h"
 #include "till/mainform.h"
 #include "till/pickergrid.h"
-#include "till/tdm.h"
+#include "till/startup/tdm.h"
 
 #include <QKeyEvent>
 #include <QLabel>

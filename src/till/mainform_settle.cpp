@@ -11,7 +11,7 @@
 #include "till/settle/latestbackup.h"
 #include "till/settle/orderrecorder.h"
 #include "till/settle/payment.h"
-#include "till/tdm.h"
+#include "till/startup/tdm.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -33,8 +33,8 @@ double fieldMoney(const QLineEdit* field) {
 
 // Money fields take digits and one decimal point; anything else is refused as it is typed.
 void acceptMoneyOnly(QLineEdit* field) {
-    field->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^[0-9]*\\.?[0-9]{0,2}$")),
-                                                        field));
+    field->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^[0-9]*\\.?[0-9]{0,2}$")), field));
 }
 
 } // namespace
@@ -108,8 +108,8 @@ void TmainForm::receivemoneyEditEnter() {
             receivemoneyEdit->setFocus();
         return;
     }
-    const ZeroCashEnter zero = zeroCashEnter(fieldMoney(realmoneyEdit), ismember, kayuE, kafuEdit->isEnabled(),
-                                             yinlianEdit->isEnabled());
+    const ZeroCashEnter zero =
+        zeroCashEnter(fieldMoney(realmoneyEdit), ismember, kayuE, kafuEdit->isEnabled(), yinlianEdit->isEnabled());
     if (zero.card)
         kafuEdit->setText(money2(*zero.card));
     if (zero.other)
@@ -148,8 +148,8 @@ void TmainForm::kafuEditExit() {
 }
 
 void TmainForm::yinlianEditEntered() {
-    yinlianEdit->setText(money2(
-        otherPaymentOnEnter(fieldMoney(realmoneyEdit), fieldMoney(receivemoneyEdit), fieldMoney(kafuEdit))));
+    yinlianEdit->setText(
+        money2(otherPaymentOnEnter(fieldMoney(realmoneyEdit), fieldMoney(receivemoneyEdit), fieldMoney(kafuEdit))));
     Label14->setText(chooseOtherMeans());
 }
 

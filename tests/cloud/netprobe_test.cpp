@@ -1,7 +1,7 @@
 #include "cloud/cloudconfig.h"
 #include "cloud/netprobe.h"
 #include "support/shopfixture.h"
-#include "till/tdm.h"
+#include "till/startup/tdm.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -2,7 +2,7 @@
 
 #include "db/shopsetup.h"
 #include "db/textscramble.h"
-#include "till/loginform.h"
+#include "till/startup/loginform.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -5,7 +5,7 @@
 #include "platform/recordingseam.h"
 #include "support/shopfixture.h"
 #include "till/mainform.h"
-#include "till/tdm.h"
+#include "till/startup/tdm.h"
 
 #include <QDialog>
 

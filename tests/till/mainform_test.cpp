@@ -1,13 +1,13 @@
 #include "db/backupfiles.h"
 #include "db/schema.h"
-#include "platform/shopfolder.h"
 #include "db/shopsetup.h"
 #include "db/textscramble.h"
 #include "platform/clock.h"
 #include "platform/inifile.h"
+#include "platform/shopfolder.h"
 #include "support/tillfixture.h"
-#include "till/dailybackup.h"
-#include "till/singleinstance.h"
+#include "till/startup/dailybackup.h"
+#include "till/startup/singleinstance.h"
 #include "till/tillsettings.h"
 
 #include <QApplication>
@@ -15,8 +15,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
-#include <QLockFile>
 #include <QLineEdit>
+#include <QLockFile>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
@@ -208,9 +208,9 @@ TEST(TillWindow, ViewPassword) {
                  {true, QStringLiteral("1234"), std::nullopt, false, {}}};
     for (const Case& c : cases) {
         test::TillFixture till;
-        till.dm->connection().exec(QStringLiteral("update setting set needpsw=:n,viewpsw=:p"),
-                                   {{QStringLiteral("n"), c.needpsw ? -1 : 0},
-                                    {QStringLiteral("p"), db::ShowStr(c.stored)}});
+        till.dm->connection().exec(
+            QStringLiteral("update setting set needpsw=:n,viewpsw=:p"),
+            {{QStringLiteral("n"), c.needpsw ? -1 : 0}, {QStringLiteral("p"), db::ShowStr(c.stored)}});
         till.loginWith(QStringLiteral("888"));
         ASSERT_TRUE(till.start());
         till.seam.clear();

@@ -3,7 +3,7 @@
 #include "db/messages.h"
 #include "till/dialogs/fieldkeys.h"
 #include "till/mainform.h"
-#include "till/tdm.h"
+#include "till/startup/tdm.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

@@ -4,7 +4,7 @@
 #include "till/dialogs/fieldkeys.h"
 #include "till/mainform.h"
 #include "till/numtext.h"
-#include "till/tdm.h"
+#include "till/startup/tdm.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "till/tdm.h"
+#include "till/startup/tdm.h"
 
 #include "cloud/cloudconfig.h"
 #include "cloud/netprobe.h"
@@ -69,8 +69,7 @@ std::vector<SellerAccount> TDM::sellers(int belowAdmin) {
 }
 
 QString TDM::storedPassword(const QString& name) {
-    return connection_
-        ->scalar(QStringLiteral("select pass from seller where seller=:s"), {{QStringLiteral("s"), name}})
+    return connection_->scalar(QStringLiteral("select pass from seller where seller=:s"), {{QStringLiteral("s"), name}})
         .toString();
 }
 

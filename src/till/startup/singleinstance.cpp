@@ -1,4 +1,4 @@
-#include "till/singleinstance.h"
+#include "till/startup/singleinstance.h"
 
 #include <QDir>
 #include <QStandardPaths>

@@ -1,10 +1,10 @@
-#include "till/loginform.h"
+#include "till/startup/loginform.h"
 
 #include "db/messages.h"
 #include "db/shopsetup.h"
 #include "db/textscramble.h"
 #include "platform/uiseam.h"
-#include "till/tdm.h"
+#include "till/startup/tdm.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -24,8 +24,8 @@ TloginForm::TloginForm(TDM& dm, TillSession& session, const QStringList& users, 
 
     auto* picture = new QLabel(this);
     picture->setFixedSize(64, 64);
-    picture->setPixmap(QPixmap(QStringLiteral(":/till/login.png")).scaled(64, 64, Qt::KeepAspectRatio,
-                                                                          Qt::SmoothTransformation));
+    picture->setPixmap(
+        QPixmap(QStringLiteral(":/till/login.png")).scaled(64, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     if (picture->pixmap().isNull())
         picture->setPixmap(style()->standardIcon(QStyle::SP_DialogApplyButton).pixmap(64, 64));
 

@@ -1,4 +1,4 @@
-#include "till/globalhotkey.h"
+#include "till/startup/globalhotkey.h"
 
 #include <QGuiApplication>
 
@@ -35,7 +35,7 @@ GlobalHotKey::GlobalHotKey(int qtKey, std::function<void()> pressed, QObject* pa
     if (!connection || !keysym)
         return;
     std::unique_ptr<xcb_key_symbols_t, decltype(&xcb_key_symbols_free)> symbols(xcb_key_symbols_alloc(connection),
-                                                                                 &xcb_key_symbols_free);
+                                                                                &xcb_key_symbols_free);
     if (!symbols)
         return;
     std::unique_ptr<xcb_keycode_t, decltype(&free)> codes(xcb_key_symbols_get_keycode(symbols.get(), keysym), &free);

@@ -1,11 +1,12 @@
 #include "db/shopsetup.h"
 #include "db/textscramble.h"
 #include "support/tillfixture.h"
-#include "till/loginform.h"
+#include "till/startup/loginform.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -26,8 +27,9 @@ TEST(Login, CorrectPasswordOpensTheTillWithTheShopInTheTitle) {
 
 TEST(Login, ListsUsersBelowFullRightsInTableOrder) {
     test::TillFixture till;
-    till.dm->connection().exec(QStringLiteral("insert into seller(seller,pass,admin) values('店长',:p,1),('老板',:p,2)"),
-                               {{QStringLiteral("p"), db::ShowStr(QStringLiteral("1"))}});
+    till.dm->connection().exec(
+        QStringLiteral("insert into seller(seller,pass,admin) values('店长',:p,1),('老板',:p,2)"),
+        {{QStringLiteral("p"), db::ShowStr(QStringLiteral("1"))}});
     QStringList shown;
     till.seam.modals.push_back([&](QDialog& dialog) {
         auto& login = dynamic_cast<TloginForm&>(dialog);
@@ -61,8 +63,9 @@ TEST(Login, ThreeWrongPasswordsOrCancelEndTheProgram) {
             return dialog.result();
         });
         EXPECT_FALSE(till.start());
-        EXPECT_EQ(labels, (QStringList{QStringLiteral("密码错误第1次，请重新输入"), QStringLiteral("密码错误第2次，请重新输入"),
-                                       QStringLiteral("密码错误第3次，请重新输入")}));
+        EXPECT_EQ(labels,
+                  (QStringList{QStringLiteral("密码错误第1次，请重新输入"), QStringLiteral("密码错误第2次，请重新输入"),
+                               QStringLiteral("密码错误第3次，请重新输入")}));
         EXPECT_FALSE(till.session.EverLoggedIn);
     }
     {
@@ -110,9 +113,15 @@ TEST(Login, NoCashierAccountsSaysSoAndKeepsTheDialog) {
 
 TEST(Login, UserNameWithQuoteIsLookedUpLiterally) {
     test::TillFixture till(false);
-    till.dm->connection().exec(QStringLiteral("insert into seller(seller,pass,admin) values(:s,:p,0)"),
-                               {{QStringLiteral("s"), QStringLiteral("O'Neil")}, {QStringLiteral("p"), db::ShowStr(QStringLiteral("7"))}});
+    till.dm->connection().exec(
+        QStringLiteral("insert into seller(seller,pass,admin) values(:s,:p,0)"),
+        {{QStringLiteral("s"), QStringLiteral("O'Neil")}, {QStringLiteral("p"), db::ShowStr(QStringLiteral("7"))}});
     till.loginWith(QStringLiteral("7"), QStringLiteral("O'Neil"));
     ASSERT_TRUE(till.start());
     EXPECT_EQ(till.session.CashierName, QStringLiteral("O'Neil"));
+}
+
+TEST(Login, ShowsTheTillsPicture) {
+    // The picture ships inside the program: a missing resource would leave an empty square.
+    EXPECT_FALSE(QPixmap(QStringLiteral(":/till/login.png")).isNull());
 }

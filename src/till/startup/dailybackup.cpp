@@ -1,4 +1,4 @@
-#include "till/dailybackup.h"
+#include "till/startup/dailybackup.h"
 
 #include "db/backupfiles.h"
 
