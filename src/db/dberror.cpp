@@ -69,6 +69,9 @@ QString engineErrorExplanation(int code) {
     case SQLITE_MISUSE:
     case SQLITE_RANGE:
     case SQLITE_INTERNAL:
+    case SQLITE_NOTFOUND:
+    case SQLITE_EMPTY:
+    case SQLITE_FORMAT:
         return QStringLiteral("程序内部出错，操作没有完成。请重新启动程序；问题仍在时请联系技术支持。");
     case SQLITE_ERROR:
         return QStringLiteral("数据库操作出错：数据库中缺少所需的表或字段，或语句有误。请联系管理员或技术支持。");

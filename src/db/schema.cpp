@@ -332,19 +332,19 @@ void indexOrderSendFlag(Connection& connection) {
         connection.execScript(QStringLiteral("CREATE INDEX IF NOT EXISTS orderlist_send ON orderlist(send)"));
 }
 
-QStringList missingShopTables(Connection& connection) {
-    static const char* const kShopTables[] = {"shop_info", "setting",   "seller",      "member",
-                                              "goods",     "orderlist", "order_detail"};
-    QStringList missing;
-    for (const char* table : kShopTables) {
-        if (!tableExists(connection, QString::fromLatin1(table)))
-            missing.append(QString::fromLatin1(table));
-    }
-    return missing;
+QStringList shopTables() {
+    return {QStringLiteral("shop_info"),   QStringLiteral("setting"), QStringLiteral("seller"),
+            QStringLiteral("member"),      QStringLiteral("goods"),   QStringLiteral("orderlist"),
+            QStringLiteral("order_detail")};
 }
 
-bool hasNoTables(Connection& connection) {
-    return connection.scalar(QStringLiteral("select count(*) from sqlite_master where type='table'")).toInt() == 0;
+QStringList missingShopTables(Connection& connection) {
+    QStringList missing;
+    for (const QString& table : shopTables()) {
+        if (!tableExists(connection, table))
+            missing.append(table);
+    }
+    return missing;
 }
 
 int schemaVersion(Connection& connection) {

@@ -29,10 +29,10 @@ inline constexpr TillColumn kTillColumns[] = {
 // The index of the orders' sent flag, made once the flag exists.
 void indexOrderSendFlag(Connection& connection);
 
-// The tables without which a file holds no shop (both programs read them from the start).
+// The tables without which a file holds no shop (both programs read them from the start), and
+// those of them that a file lacks.
+QStringList shopTables();
 QStringList missingShopTables(Connection& connection);
-// True when the file has no table at all, as a new or emptied file.
-bool hasNoTables(Connection& connection);
 
 // The console creates these two tables with exactly these statements when a file lacks them.
 QString servicesCreateStatement();

@@ -89,7 +89,7 @@ std::unique_ptr<Connection> openShopDatabase(const QString& datPath, WriteCheck 
                 .arg(version)
                 .arg(kSchemaVersion));
     const QStringList missing = missingShopTables(*connection);
-    if (!missing.isEmpty() && hasNoTables(*connection))
+    if (missing.size() == shopTables().size())
         throw DbError(QStringLiteral("数据库文件 %1 中没有店铺数据：文件是空的，或不是本系统的店铺数据库。"
                                      "本程序不打开它，文件没有改动。\n请管理员用“数据库备份”文件夹中的备份恢复 dat.db；"
                                      "新店铺请用 shopdb init 建立。")
