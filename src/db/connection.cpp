@@ -53,8 +53,8 @@ void bindValue(sqlite3* db, sqlite3_stmt* stmt, int index, const QVariant& value
             break;
         }
         case QMetaType::QDate:
-            rc = sqlite3_bind_text(stmt, index, value.toDate().toString(QStringLiteral("yyyy-MM-dd")).toUtf8(), -1,
-                                   SQLITE_TRANSIENT);
+            rc = sqlite3_bind_text(stmt, index, value.toDate().toString(QStringLiteral("yyyy-MM-dd")).toUtf8(),
+                                   -1, SQLITE_TRANSIENT);
             break;
         case QMetaType::QDateTime:
             rc = sqlite3_bind_text(stmt, index,
@@ -86,8 +86,8 @@ QVariant columnValue(sqlite3_stmt* stmt, int index) {
         return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, index)),
                                           sqlite3_column_bytes(stmt, index)));
     case SQLITE_BLOB:
-        return QVariant(
-            QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, index)), sqlite3_column_bytes(stmt, index)));
+        return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, index)),
+                                   sqlite3_column_bytes(stmt, index)));
     default:
         return QVariant();
     }
