@@ -8,6 +8,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 namespace shop::db {
 
 namespace {
@@ -17,7 +19,7 @@ QString engineMessage(sqlite3* db) {
 }
 
 [[noreturn]] void fail(sqlite3* db, int rc) {
-    throw DbError(engineMessage(db), rc);
+    throw DbError::engine(rc, engineMessage(db));
 }
 
 // Binds one value; yes/no values become -1 and 0 as the shop's tables store them, dates the
@@ -97,8 +99,18 @@ QString parameterName(const QString& name) {
 
 } // namespace
 
-DbError::DbError(const QString& message, int code)
-    : std::runtime_error(message.toStdString()), message_(message), code_(code) {}
+// Around each call into the engine that may wait for another program's lock: when the wait
+// observer was told of a wait, it hears that the wait is over once the call returns.
+class Connection::EngineCall {
+public:
+    explicit EngineCall(Connection& connection) : connection_(connection) {}
+    ~EngineCall() { connection_.endWait(); }
+    EngineCall(const EngineCall&) = delete;
+    EngineCall& operator=(const EngineCall&) = delete;
+
+private:
+    Connection& connection_;
+};
 
 std::unique_ptr<Connection> Connection::open(const QString& path, const QByteArray& key, Mode mode) {
     if (mode == Mode::OpenExisting && !QFileInfo::exists(path))
@@ -110,31 +122,86 @@ std::unique_ptr<Connection> Connection::open(const QString& path, const QByteArr
         flags |= SQLITE_OPEN_CREATE;
     int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
-        const QString message = db ? engineMessage(db) : QStringLiteral("out of memory");
+        const QString message = db ? engineMessage(db) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_close(db);
-        throw DbError(message, rc);
+        throw DbError::engine(rc, message);
     }
     std::unique_ptr<Connection> connection(new Connection(db, path));
     rc = sqlite3_key(db, key.constData(), int(key.size()));
     if (rc != SQLITE_OK)
         fail(db, rc);
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    sqlite3_busy_handler(db, &Connection::onBusy, connection.get());
     sqlite3_extended_result_codes(db, 1);
 
     // The key is only tried when the first page is read; read it now so that a wrong key or a
     // damaged file is reported here, in words, rather than by the first window that opens a table.
-    rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) {
-        if ((rc & 0xff) == SQLITE_NOTADB)
-            throw DbError(QStringLiteral("无法打开数据库：密码不对，或文件不是本系统的数据库或已损坏（%1）")
-                              .arg(engineMessage(db)),
-                          rc);
-        fail(db, rc);
-    }
+    connection->execScript(QStringLiteral("SELECT count(*) FROM sqlite_master"));
     return connection;
 }
 
 Connection::Connection(sqlite3* db, QString path) : db_(db), path_(std::move(path)) {}
+
+int Connection::onBusy(void* self, int count) {
+    return static_cast<Connection*>(self)->busy(count);
+}
+
+int Connection::busy(int count) {
+    if (count == 0)
+        waitClock_.start();
+    const qint64 waited = waitClock_.elapsed();
+    if (waited >= busyTimeoutMs_)
+        return 0; // the statement gives up with SQLITE_BUSY
+    if (!waitShown_ && waited >= kWaitNoticeMs) {
+        waitShown_ = true;
+        if (waitObserver_)
+            waitObserver_(true);
+    }
+    // Short naps at first, so that a lock held for a moment costs a moment.
+    static constexpr int kNaps[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50};
+    qint64 nap = count < int(std::size(kNaps)) ? kNaps[count] : 50;
+    nap = std::min(nap, busyTimeoutMs_ - waited);
+    if (!waitShown_)
+        nap = std::min(nap, kWaitNoticeMs - waited);
+    sqlite3_sleep(int(std::max<qint64>(1, nap)));
+    return 1;
+}
+
+void Connection::endWait() {
+    if (!waitShown_)
+        return;
+    waitShown_ = false;
+    if (waitObserver_)
+        waitObserver_(false);
+}
+
+void Connection::probeWritable() {
+    // A program that holds the write lock for longer than this is writing the file, which is
+    // then writable; the probe does not keep the till from starting meanwhile.
+    constexpr int kProbeWaitMs = 1000;
+    const int timeout = busyTimeoutMs_;
+    busyTimeoutMs_ = std::min(timeout, kProbeWaitMs);
+    int rc = SQLITE_OK;
+    {
+        EngineCall call(*this);
+        rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    }
+    busyTimeoutMs_ = timeout;
+    if ((rc & 0xff) == SQLITE_BUSY)
+        return;
+    if (rc != SQLITE_OK)
+        fail(db_, rc);
+    // Writing the layout version with the value it has makes the engine journal the first
+    // page, which creates the journal beside the file; the roll-back leaves the file as it was.
+    try {
+        // The number comes from the file itself, never from typed text.
+        const int version = scalar(QStringLiteral("PRAGMA user_version")).toInt();
+        execScript(QStringLiteral("PRAGMA user_version = %1").arg(version));
+    } catch (const DbError&) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+}
 
 Connection::~Connection() {
     // Statements still open would keep the file busy; sqlite3_close_v2 waits for them.
@@ -150,11 +217,15 @@ void Connection::exec(const QString& sql, const Params& params) {
 
 void Connection::execScript(const QString& sql) {
     char* error = nullptr;
-    const int rc = sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &error);
+    int rc = SQLITE_OK;
+    {
+        EngineCall call(*this);
+        rc = sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &error);
+    }
     if (rc != SQLITE_OK) {
         const QString message = error ? QString::fromUtf8(error) : engineMessage(db_);
         sqlite3_free(error);
-        throw DbError(message, rc);
+        throw DbError::engine(rc, message);
     }
 }
 
@@ -216,7 +287,11 @@ void Query::prepare() {
         return;
     const QByteArray text = sql_.toUtf8();
     const char* tail = nullptr;
-    const int rc = sqlite3_prepare_v2(connection_.handle(), text.constData(), int(text.size()), &stmt_, &tail);
+    int rc = SQLITE_OK;
+    {
+        Connection::EngineCall call(connection_);
+        rc = sqlite3_prepare_v2(connection_.handle(), text.constData(), int(text.size()), &stmt_, &tail);
+    }
     if (rc != SQLITE_OK) {
         stmt_ = nullptr;
         fail(connection_.handle(), rc);
@@ -268,7 +343,11 @@ void Query::exec() {
 }
 
 void Query::step() {
-    const int rc = sqlite3_step(stmt_);
+    int rc = SQLITE_OK;
+    {
+        Connection::EngineCall call(connection_);
+        rc = sqlite3_step(stmt_);
+    }
     if (rc == SQLITE_ROW)
         return;
     eof_ = true;
@@ -276,7 +355,7 @@ void Query::step() {
         const QString message = engineMessage(connection_.handle());
         sqlite3_reset(stmt_);
         open_ = false;
-        throw DbError(message, rc);
+        throw DbError::engine(rc, message);
     }
 }
 
@@ -341,8 +420,10 @@ Transaction::Transaction(Connection& connection) : connection_(connection) {
 }
 
 Transaction::~Transaction() {
-    if (!done_ && connection_.inTransaction())
+    if (!done_ && connection_.inTransaction()) {
+        Connection::EngineCall call(connection_);
         sqlite3_exec(connection_.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+    }
 }
 
 void Transaction::commit() {
@@ -358,8 +439,10 @@ ReadTransaction::ReadTransaction(Connection& connection)
 
 ReadTransaction::~ReadTransaction() {
     // Nothing was written: ending it only gives the shared lock back.
-    if (began_ && connection_.inTransaction())
+    if (began_ && connection_.inTransaction()) {
+        Connection::EngineCall call(connection_);
         sqlite3_exec(connection_.handle(), "COMMIT", nullptr, nullptr, nullptr);
+    }
 }
 
 } // namespace shop::db

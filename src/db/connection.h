@@ -2,13 +2,16 @@
 // parameters, and the transaction guard. Everything that reaches SQLite goes through here.
 #pragma once
 
+#include "db/dberror.h"
+
+#include <QElapsedTimer>
 #include <QHash>
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
 
+#include <functional>
 #include <memory>
-#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -16,19 +19,6 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 namespace shop::db {
-
-// The single error type of the storage layer. `message()` is the engine's own text (or ours
-// where the engine gave none); windows show it as it stands.
-class DbError : public std::runtime_error {
-public:
-    DbError(const QString& message, int code = 0);
-    const QString& message() const { return message_; }
-    int code() const { return code_; }
-
-private:
-    QString message_;
-    int code_;
-};
 
 // Values bound to a statement's named parameters. Keys are the names without the leading ':'.
 using Params = QVariantMap;
@@ -62,11 +52,43 @@ public:
 
     // How long a statement waits for the other program's lock before it gives up.
     static constexpr int kBusyTimeoutMs = 10000;
+    // How long a statement waits quietly before the wait observer hears of it.
+    static constexpr int kWaitNoticeMs = 200;
+    void setBusyTimeout(int ms) { busyTimeoutMs_ = ms; }
+    int busyTimeout() const { return busyTimeoutMs_; }
+
+    // Told `true` when a statement has waited kWaitNoticeMs for another program's lock and
+    // still waits, and `false` once that wait is over, however it ended. It runs on the
+    // connection's thread in the middle of the statement: it may paint, but must neither use
+    // this connection nor process events.
+    using WaitObserver = std::function<void(bool waiting)>;
+    void setWaitObserver(WaitObserver observer) { waitObserver_ = std::move(observer); }
+
+    // Makes sure that this connection can write the file: it is not read-only and the journal
+    // can be created beside it. Nothing in the file changes. Throws DbError when it cannot;
+    // when another program is writing right now the file is evidently writable and nothing is
+    // tried.
+    void probeWritable();
 
 private:
+    friend class Query;
+    friend class Transaction;
+    friend class ReadTransaction;
+
+    class EngineCall;
+
     Connection(sqlite3* db, QString path);
+    static int onBusy(void* self, int count);
+    int busy(int count);
+    // After each call into the engine: ends a wait the observer was told about.
+    void endWait();
+
     sqlite3* db_;
     QString path_;
+    int busyTimeoutMs_ = kBusyTimeoutMs;
+    WaitObserver waitObserver_;
+    QElapsedTimer waitClock_;
+    bool waitShown_ = false;
 };
 
 class Query;

@@ -178,7 +178,6 @@ const char* const kIndexes[] = {
     "CREATE INDEX IF NOT EXISTS orderlist_date ON orderlist(order_date)",
     "CREATE INDEX IF NOT EXISTS orderlist_card ON orderlist(card_id)",
     "CREATE INDEX IF NOT EXISTS orderlist_sales ON orderlist(sales_id)",
-    "CREATE INDEX IF NOT EXISTS orderlist_send ON orderlist(send)",
     "CREATE INDEX IF NOT EXISTS order_detail_order ON order_detail(order_id)",
     "CREATE INDEX IF NOT EXISTS recharge_his_card ON recharge_his(card_id)",
     "CREATE INDEX IF NOT EXISTS recharge_his_date ON recharge_his(recharge_date)",
@@ -211,8 +210,18 @@ BEGIN
      WHERE goods_id = NEW.goods_id;
 END)";
 
+bool isTillColumn(const QString& table, const QString& column) {
+    for (const TillColumn& c : kTillColumns) {
+        if (table.compare(QString::fromUtf16(c.table), Qt::CaseInsensitive) == 0 &&
+            column.compare(QString::fromUtf16(c.column), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
 // Adds to an existing table the columns of the current layout that it lacks, with their
-// declared type and default. The current definition is made as a temporary table to read it.
+// declared type and default, except those the till adds itself. The current definition is made
+// as a temporary table to read it.
 void addMissingColumns(Connection& connection, const QString& createStatement) {
     static const QString prefix = QStringLiteral("CREATE TABLE IF NOT EXISTS ");
     const QString table = createStatement.mid(prefix.size(), createStatement.indexOf(u'(') - prefix.size());
@@ -229,7 +238,8 @@ void addMissingColumns(Connection& connection, const QString& createStatement) {
     QStringList additions;
     for (; !probe.eof(); probe.next()) {
         const QString name = probe.value(QStringLiteral("name")).toString();
-        if (have.contains(name.toLower()) || probe.value(QStringLiteral("pk")).toInt() != 0)
+        if (have.contains(name.toLower()) || probe.value(QStringLiteral("pk")).toInt() != 0 ||
+            isTillColumn(table, name))
             continue;
         QString add = QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
                           .arg(table, name, probe.value(QStringLiteral("type")).toString());
@@ -262,6 +272,7 @@ void createTablesIndexesTriggers(Connection& connection, bool uniqueCardIndex) {
                                                "NOCASE)"));
     for (const char* sql : kIndexes)
         connection.execScript(QString::fromUtf8(sql));
+    indexOrderSendFlag(connection);
     createNoCaseGoodsIndexes(connection);
     connection.execScript(QString::fromUtf8(kStockTrigger));
 }
@@ -314,6 +325,26 @@ int upgradeSchema(Connection& connection) {
         ++steps;
     }
     return steps;
+}
+
+void indexOrderSendFlag(Connection& connection) {
+    if (columnNames(connection, QStringLiteral("orderlist")).contains(QStringLiteral("send"), Qt::CaseInsensitive))
+        connection.execScript(QStringLiteral("CREATE INDEX IF NOT EXISTS orderlist_send ON orderlist(send)"));
+}
+
+QStringList shopTables() {
+    return {QStringLiteral("shop_info"),   QStringLiteral("setting"), QStringLiteral("seller"),
+            QStringLiteral("member"),      QStringLiteral("goods"),   QStringLiteral("orderlist"),
+            QStringLiteral("order_detail")};
+}
+
+QStringList missingShopTables(Connection& connection) {
+    QStringList missing;
+    for (const QString& table : shopTables()) {
+        if (!tableExists(connection, table))
+            missing.append(table);
+    }
+    return missing;
 }
 
 int schemaVersion(Connection& connection) {

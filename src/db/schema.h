@@ -12,6 +12,28 @@ namespace shop::db {
 // The layout version this build writes into PRAGMA user_version.
 inline constexpr int kSchemaVersion = 2;
 
+// Columns that the till adds to an older file at every start, in this order, each only when
+// missing: "ALTER TABLE table add column type[ DEFAULT d]". The layout's own top-up leaves them
+// to it, so that the orders of an older file keep an empty `send` (neither sent nor unsent).
+struct TillColumn {
+    const char16_t* table;
+    const char16_t* column;
+    const char16_t* defaultText; // none when empty
+    const char16_t* type;
+};
+inline constexpr TillColumn kTillColumns[] = {
+    {u"orderlist", u"send", u"", u"smallint"},
+    {u"orderlist", u"weixin", u"0", u"double"},
+    {u"orderlist", u"zhifb", u"0", u"double"},
+};
+// The index of the orders' sent flag, made once the flag exists.
+void indexOrderSendFlag(Connection& connection);
+
+// The tables without which a file holds no shop (both programs read them from the start), and
+// those of them that a file lacks.
+QStringList shopTables();
+QStringList missingShopTables(Connection& connection);
+
 // The console creates these two tables with exactly these statements when a file lacks them.
 QString servicesCreateStatement();
 QString goodsPriceCreateStatement();

@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sqlite3.h>
+
 namespace shop::db {
 
 namespace {
@@ -72,8 +74,45 @@ void insertDeliveredRows(Connection& c) {
             {QStringLiteral("p"), ShowStr(text(kInitialCashierPassword))}});
 }
 
-std::unique_ptr<Connection> openShopDatabase(const QString& datPath) {
+std::unique_ptr<Connection> openShopDatabase(const QString& datPath, WriteCheck check) {
     auto connection = Connection::open(datPath, databasePassword());
+    const QString file = QDir::toNativeSeparators(datPath);
+
+    // Nothing below is written before the file has shown that it is a shop of a layout this
+    // program knows.
+    const int version = schemaVersion(*connection);
+    if (version > kSchemaVersion)
+        throw DbError(
+            QStringLiteral("数据库文件 %1 的版本（%2）比本程序能处理的版本（%3）新，已由更新版本的程序使用过。"
+                           "为免损坏数据，本程序不打开它，文件没有改动。\n请把本程序更新到最新版本。")
+                .arg(file)
+                .arg(version)
+                .arg(kSchemaVersion));
+    const QStringList missing = missingShopTables(*connection);
+    if (missing.size() == shopTables().size())
+        throw DbError(QStringLiteral("数据库文件 %1 中没有店铺数据：文件是空的，或不是本系统的店铺数据库。"
+                                     "本程序不打开它，文件没有改动。\n请管理员用“数据库备份”文件夹中的备份恢复 dat.db；"
+                                     "新店铺请用 shopdb init 建立。")
+                          .arg(file));
+    if (!missing.isEmpty())
+        throw DbError(QStringLiteral("数据库文件 %1 缺少店铺数据表：%2。文件可能已损坏，本程序不打开它，文件没有改动。"
+                                     "\n请管理员用“数据库备份”文件夹中的备份恢复 dat.db。")
+                          .arg(file, missing.join(QStringLiteral("、"))));
+
+    if (check == WriteCheck::Probe) {
+        try {
+            connection->probeWritable();
+        } catch (const DbError& e) {
+            const int code = e.code() & 0xff;
+            if (code != SQLITE_READONLY && code != SQLITE_CANTOPEN && code != SQLITE_PERM && code != SQLITE_AUTH)
+                throw;
+            throw DbError::engine(
+                e.code(), e.engineText(),
+                QStringLiteral("无法写入数据库文件 %1：文件是只读的，或店铺文件夹中不能建立数据库的临时文件，"
+                               "销售无法保存。\n请检查 dat.db 和店铺文件夹是否允许本程序写入，然后重新启动程序。")
+                    .arg(file));
+        }
+    }
     upgradeSchema(*connection);
     return connection;
 }

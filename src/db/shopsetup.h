@@ -27,7 +27,15 @@ struct SetupResult {
 // already exists. With `demo`, adds a small believable shop.
 SetupResult initShopFolder(const QString& folder, bool demo);
 
-// Opens the shop's database with the program's key, bringing an older layout up to date.
-std::unique_ptr<Connection> openShopDatabase(const QString& datPath);
+enum class WriteCheck {
+    Skip,  // reading is all the caller needs to be sure of
+    Probe, // the caller records sales: a file it cannot write is refused at once
+};
+
+// Opens the shop's database with the program's key and brings an older layout up to date.
+// Refuses (DbError, the file left exactly as it was) a file that holds no shop (empty, or
+// without the shop's tables), a file of a newer layout than this program's, and, when asked to
+// probe, a file that cannot be written (read-only, or no journal can be made beside it).
+std::unique_ptr<Connection> openShopDatabase(const QString& datPath, WriteCheck check = WriteCheck::Skip);
 
 } // namespace shop::db

@@ -242,6 +242,9 @@ private:
     bool handleKey(QKeyEvent* event);
     KeyState keyState(const QKeyEvent* event) const;
     void resetSaleDisplay();
+    // While a statement waits for another program's lock: the wait cursor and a word in status1.
+    void showDatabaseWait(bool waiting);
+    QString statusBeforeWait_;
 
     TDM& dm_;
     TillSession& session_;

@@ -40,11 +40,31 @@ TmainForm::TmainForm(TDM& dm, TillSession& session, QWidget* parent)
     // the cashier sees the login as soon as possible.
     // The window sees every key before the focused field.
     qApp->installEventFilter(this);
+    dm_.connection().setWaitObserver([this](bool waiting) { showDatabaseWait(waiting); });
 }
 
 TmainForm::~TmainForm() {
+    dm_.connection().setWaitObserver({});
     qApp->removeEventFilter(this);
     disconnect(focusWatch_);
+}
+
+void TmainForm::showDatabaseWait(bool waiting) {
+    // Called in the middle of a statement: no events are processed here (a key handled now would
+    // run on a connection that is busy); the status text is painted at once instead.
+    if (waiting) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        if (status1) {
+            statusBeforeWait_ = status1->text();
+            status1->setText(QStringLiteral("正在等待数据库（其他程序正在使用）…"));
+        }
+    } else {
+        QApplication::restoreOverrideCursor();
+        if (status1)
+            status1->setText(statusBeforeWait_);
+    }
+    if (status1)
+        status1->repaint();
 }
 
 void TmainForm::buildMenusAndTray() {

@@ -36,7 +36,8 @@ TEST(ShopDbTool, InitSqlAndGen) {
 
     auto error = shopdb(home, {QStringLiteral("sql"), QStringLiteral("select * from nosuch")});
     EXPECT_EQ(error.exitCode, 1);
-    EXPECT_TRUE(error.err.contains(QStringLiteral("no such table: nosuch"))) << error.err.toStdString();
+    EXPECT_TRUE(error.err.contains(QStringLiteral("数据库操作出错"))) << error.err.toStdString();
+    EXPECT_TRUE(error.err.contains(QStringLiteral("（no such table: nosuch）"))) << error.err.toStdString();
     EXPECT_TRUE(error.out.isEmpty());
 
     auto write = shopdb(home, {QStringLiteral("sql"), QStringLiteral("update shop_info set shop_name='小店'")});

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <thread>
 
 using namespace shop;
@@ -99,7 +101,11 @@ TEST(Connection, MissingParameterAndSqlErrorsCarryTheEngineMessage) {
         OpenSql(query, QStringLiteral("select * from nosuchtable"));
         FAIL();
     } catch (const DbError& e) {
-        EXPECT_TRUE(e.message().contains(QStringLiteral("no such table"))) << e.message().toStdString();
+        // Said in Chinese, with the engine's own text kept on its own line.
+        EXPECT_TRUE(e.message().startsWith(engineErrorExplanation(SQLITE_ERROR))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().endsWith(QStringLiteral("\n（no such table: nosuchtable）")))
+            << e.message().toStdString();
+        EXPECT_EQ(e.engineText(), QStringLiteral("no such table: nosuchtable"));
     }
     EXPECT_THROW(OpenSql(query, QStringLiteral("select * from goods where barcode=:b")), DbError);
     // The query is usable again after an error.

@@ -17,7 +17,7 @@ std::unique_ptr<TDM> TDM::DataModuleCreate() {
         return nullptr;
     }
     try {
-        return std::make_unique<TDM>(db::openShopDatabase(datFilePath()));
+        return std::make_unique<TDM>(db::openShopDatabase(datFilePath(), db::WriteCheck::Probe));
     } catch (const db::DbError& e) {
         ShowError(e.message());
         return nullptr;
@@ -34,12 +34,12 @@ TDM::TDM(std::unique_ptr<db::Connection> connection, bool probeNetwork)
 TDM::~TDM() = default;
 
 void TDM::topUpSchema() {
-    db::CheckField(*connection_, QStringLiteral("orderlist"), QStringLiteral("send"), QString(),
-                   QStringLiteral("smallint"));
-    db::CheckField(*connection_, QStringLiteral("orderlist"), QStringLiteral("weixin"), QStringLiteral("0"),
-                   QStringLiteral("double"));
-    db::CheckField(*connection_, QStringLiteral("orderlist"), QStringLiteral("zhifb"), QStringLiteral("0"),
-                   QStringLiteral("double"));
+    // `send` comes without a default: the orders already in the file keep it empty, so that the
+    // resend of unsent orders does not take the whole history for unsent.
+    for (const db::TillColumn& c : db::kTillColumns)
+        db::CheckField(*connection_, QString::fromUtf16(c.table), QString::fromUtf16(c.column),
+                       QString::fromUtf16(c.defaultText), QString::fromUtf16(c.type));
+    db::indexOrderSendFlag(*connection_);
 }
 
 bool TDM::CheckOnline() {

@@ -26,8 +26,9 @@ class TDM {
 public:
     // Opens AppPath() + "dat.db": when the file is missing, shows "数据库文件不存在" and returns
     // nothing (the program then ends before any window opens). Otherwise opens the file with
-    // the program's key, tops up the columns the till needs and probes the network. Errors of
-    // the engine (a wrong key, a damaged file) are shown as its message and return nothing.
+    // the program's key, makes sure it can write it, tops up the columns the till needs and
+    // probes the network. A file that is refused (no shop in it, a newer layout, read-only, a
+    // wrong key, damaged) is shown in an error box, left as it was, and nothing is returned.
     static std::unique_ptr<TDM> DataModuleCreate();
     // Opens an already open connection's module (tests); `probeNetwork` false keeps it offline.
     explicit TDM(std::unique_ptr<db::Connection> connection, bool probeNetwork = true);
@@ -38,7 +39,7 @@ public:
 
     db::Connection& connection() { return *connection_; }
 
-    // Adds orderlist.send, weixin and zhifb when the file lacks them.
+    // Adds orderlist.send, weixin and zhifb when the file lacks them (db::kTillColumns).
     void topUpSchema();
     // The till's online check: the cloud probe address answers within a few seconds.
     static bool CheckOnline();
