@@ -128,6 +128,11 @@ public:
     // (a key whose command does nothing here goes on to the focused field).
     virtual bool runAction(KeyAction action);
 
+    // The daily summary window, once the view password (when the shop wants it) was given.
+    virtual void openDailySummary();
+    // Holds the sale in progress, once the cashier has said yes to holding it.
+    virtual void HoldSale();
+
     void showMainWindow();
     void statusTimerTimer();
     // The view password asked before the daily summary when the shop wants it.

@@ -1,0 +1,242 @@
+// The till window driven as a cashier drives it: keys typed into the focused field (through the
+// window's key filter), clicks where the cashier clicks, message boxes and modal windows that
+// take the desktop's focus while they are up.
+#include "../salewindow.h"
+#include "db/textscramble.h"
+#include "till/inputpriceform.h"
+#include "till/pickergrid.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <functional>
+#include <optional>
+
+using namespace shop;
+using namespace shop::till;
+using test::addGoods;
+
+namespace {
+
+class ReviewWindow : public test::SaleWindow {
+protected:
+    // The cashier types `text` into the focused field and presses Enter.
+    void typeAndEnter(const QString& text) {
+        QWidget* field = focused();
+        ASSERT_NE(field, nullptr);
+        QTest::keyClicks(field, text);
+        QTest::keyClick(field, Qt::Key_Return);
+    }
+    // A key pressed wherever the focus is.
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QWidget* field = focused();
+        ASSERT_NE(field, nullptr);
+        QTest::keyClick(field, key, modifiers);
+    }
+    // A scan: the code typed into the barcode field, then Enter.
+    void scanTyped(const QString& code) {
+        QTest::mouseClick(form().barcodeinputEdit, Qt::LeftButton);
+        form().barcodeinputEdit->setFocus();
+        typeAndEnter(code);
+    }
+    // The main window active again, as the desktop makes it when a box over it has closed.
+    void backToTheWindow() {
+        QApplication::setActiveWindow(&form());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form()));
+    }
+    // Each message box takes the desktop's focus while it is up, as a real one does; `seen`
+    // runs while it is up.
+    void messageBoxesTakeTheFocus(std::function<void()> seen = {}) {
+        till.seam.onMessage = [this, seen](const ui::RecordingSeam::Message& message) {
+            QDialog box(&form());
+            box.setWindowTitle(message.title);
+            box.show();
+            QApplication::setActiveWindow(&box);
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&box));
+            if (seen)
+                seen();
+            box.hide();
+        };
+    }
+};
+
+// ---- The goods picker is put away before the item it offered is added -------------------------
+
+TEST_F(ReviewWindow, GoodsPickerIsPutAwayBeforeTheChosenItemIsAdded) {
+    const struct {
+        const char* what;
+        double price;
+        double stock;
+        const char* settingSql;
+    } cases[] = {
+        {"an item without a price opens the price window", 0, 10, nullptr},
+        {"an item out of stock warns", 3.5, 0, "update setting set zeromsg=-1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        till.form.reset();
+        db().exec(QStringLiteral("delete from goods"));
+        addGoods(db(), {.barcode = QStringLiteral("69011"),
+                        .name = QStringLiteral("散装花生"),
+                        .price = c.price,
+                        .stock = c.stock});
+        addGoods(db(), {.barcode = QStringLiteral("69012"),
+                        .name = QStringLiteral("散装瓜子"),
+                        .price = c.price,
+                        .stock = c.stock});
+        addGoods(db(), {.barcode = QStringLiteral("7001"), .name = QStringLiteral("矿泉水"), .price = 2});
+        start("mohu=1\n", c.settingSql);
+        PickerGrid& grid = *form().listGrid;
+        bool gridShownMeanwhile = false;
+        messageBoxesTakeTheFocus([&] { gridShownMeanwhile = gridShownMeanwhile || grid.isVisible(); });
+        till.seam.modals.push_back([&](QDialog& dialog) {
+            gridShownMeanwhile = gridShownMeanwhile || grid.isVisible();
+            auto& window = dynamic_cast<TinputPriceForm&>(dialog);
+            window.show();
+            QApplication::setActiveWindow(&window);
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+            QTest::keyClicks(window.priceEdit, QStringLiteral("12.5"));
+            QTest::keyClick(window.priceEdit, Qt::Key_Return);
+            QTest::keyClick(window.amountEdit, Qt::Key_Return);
+            QTest::keyClick(window.okBtn, Qt::Key_Return);
+            window.hide();
+            return window.result();
+        });
+
+        scanTyped(QStringLiteral("6901"));
+        ASSERT_TRUE(grid.isVisible());
+        ASSERT_EQ(focused(), &grid);
+        QTest::keyClick(&grid, Qt::Key_Down);
+        QTest::keyClick(&grid, Qt::Key_Return);
+        EXPECT_FALSE(gridShownMeanwhile);
+        backToTheWindow();
+        ASSERT_EQ(form().basket().size(), 1);
+        EXPECT_EQ(cell(0, Sub::Name), QStringLiteral("散装瓜子"));
+        EXPECT_FALSE(grid.isVisible());
+        EXPECT_EQ(focused(), form().barcodeinputEdit);
+
+        // The next scans ring up over a basket that nothing covers.
+        scanTyped(QStringLiteral("7001"));
+        scanTyped(QStringLiteral("7001"));
+        EXPECT_FALSE(grid.isVisible());
+        ASSERT_EQ(form().basket().size(), 2);
+        EXPECT_EQ(cell(1, Sub::Quantity), QStringLiteral("2"));
+        till.seam.onMessage = nullptr;
+    }
+}
+
+// ---- F4, "统计" and "日统计表 F4"; F11 ---------------------------------------------------------
+
+TEST_F(ReviewWindow, DailySummaryAsksTheViewPasswordAndHoldingAsksFirst) {
+    addGoods(db(), {.barcode = QStringLiteral("6901"), .price = 10});
+    enum class How { F4, AltF4, ToolBar, Menu, F11, F11Empty };
+    const QString password = QStringLiteral("请输入查看密码   ");
+    const QString summaryMissing = QStringLiteral("本版本暂未提供日统计表功能");
+    const QString holdMissing = QStringLiteral("本版本暂未提供挂单功能");
+    const QString holdQuestion = QStringLiteral("是否进行挂单操作？");
+    const struct {
+        const char* what;
+        How how;
+        bool needpsw;
+        std::optional<QString> typed;
+        std::optional<bool> answer;
+        QStringList inputs;
+        QStringList messages;
+    } cases[] = {
+        {"F4 without the password setting", How::F4, false, std::nullopt, std::nullopt, {}, {summaryMissing}},
+        {"F4 with the right password",
+         How::F4,
+         true,
+         QStringLiteral("1234"),
+         std::nullopt,
+         {password},
+         {summaryMissing}},
+        {"F4 with a wrong password",
+         How::F4,
+         true,
+         QStringLiteral("4321"),
+         std::nullopt,
+         {password},
+         {QStringLiteral("密码错误！")}},
+        {"F4 with the password box cancelled", How::F4, true, std::nullopt, std::nullopt, {password}, {}},
+        {"Alt+F4 is not the summary", How::AltF4, true, std::nullopt, std::nullopt, {}, {}},
+        {"the tool bar's 统计", How::ToolBar, true, QStringLiteral("1234"), std::nullopt, {password}, {summaryMissing}},
+        {"the menu's 日统计表 F4 with a wrong password",
+         How::Menu,
+         true,
+         QStringLiteral("12"),
+         std::nullopt,
+         {password},
+         {QStringLiteral("密码错误！")}},
+        {"the menu's 日统计表 F4", How::Menu, false, std::nullopt, std::nullopt, {}, {summaryMissing}},
+        {"F11 answered yes", How::F11, false, std::nullopt, true, {}, {holdQuestion, holdMissing}},
+        {"F11 answered no", How::F11, false, std::nullopt, false, {}, {holdQuestion}},
+        {"F11 on an empty basket", How::F11Empty, false, std::nullopt, std::nullopt, {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        till.form.reset();
+        db().exec(
+            QStringLiteral("update setting set needpsw=:n,viewpsw=:p"),
+            {{QStringLiteral("n"), c.needpsw ? -1 : 0}, {QStringLiteral("p"), db::ShowStr(QStringLiteral("1234"))}});
+        start();
+        if (c.how != How::F11Empty)
+            scanTyped(QStringLiteral("6901"));
+        till.seam.clear();
+        till.seam.inputs.clear();
+        till.seam.answers.clear();
+        if (c.typed)
+            till.seam.inputs.push_back(c.typed);
+        if (c.answer)
+            till.seam.answers.push_back(*c.answer);
+        switch (c.how) {
+        case How::F4:
+            press(Qt::Key_F4);
+            break;
+        case How::AltF4:
+            press(Qt::Key_F4, Qt::AltModifier);
+            break;
+        case How::ToolBar: {
+            QAction* tool = form().toolBar->findChild<QAction*>(QStringLiteral("统计"));
+            ASSERT_NE(tool, nullptr);
+            QWidget* button = form().toolBar->widgetForAction(tool);
+            ASSERT_NE(button, nullptr);
+            QTest::mouseClick(button, Qt::LeftButton);
+            break;
+        }
+        case How::Menu: {
+            QTest::mouseClick(form().menuBtn, Qt::LeftButton);
+            QMenu& menu = *form().mainMenu;
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+            QAction* entry = nullptr;
+            for (QAction* action : menu.actions())
+                if (action->text() == QStringLiteral("日统计表 F4"))
+                    entry = action;
+            ASSERT_NE(entry, nullptr);
+            QTest::mouseClick(&menu, Qt::LeftButton, {}, menu.actionGeometry(entry).center());
+            break;
+        }
+        case How::F11:
+        case How::F11Empty:
+            press(Qt::Key_F11);
+            break;
+        }
+        EXPECT_EQ(till.seam.inputTitles, c.inputs);
+        EXPECT_EQ(till.seam.texts(), c.messages);
+        for (const ui::RecordingSeam::Message& m : till.seam.messages) {
+            EXPECT_EQ(m.title, QStringLiteral("提示"));
+            EXPECT_EQ(m.kind, m.text == holdQuestion ? ui::MessageKind::Question : ui::MessageKind::Notice);
+        }
+        // Every answer prepared was asked for, and nothing of the sale is lost on the way.
+        EXPECT_TRUE(till.seam.inputs.empty());
+        EXPECT_TRUE(till.seam.answers.empty());
+        EXPECT_EQ(form().basket().size(), c.how == How::F11Empty ? 0 : 1);
+    }
+}
+
+} // namespace
