@@ -3,8 +3,10 @@
 // take the desktop's focus while they are up.
 #include "../salewindow.h"
 #include "db/textscramble.h"
+#include "platform/textcodec.h"
 #include "till/inputpriceform.h"
 #include "till/pickergrid.h"
+#include "till/receipt/receiptfile.h"
 
 #include <QAction>
 #include <QDialog>
@@ -14,6 +16,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -237,6 +240,74 @@ TEST_F(ReviewWindow, DailySummaryAsksTheViewPasswordAndHoldingAsksFirst) {
         EXPECT_TRUE(till.seam.answers.empty());
         EXPECT_EQ(form().basket().size(), c.how == How::F11Empty ? 0 : 1);
     }
+}
+
+// ---- Receipt bytes: only the template's own control characters reach the printer -------------
+
+TEST_F(ReviewWindow, ControlCharactersOfNamesAndTextsNeverReachTheReceiptBytes) {
+    // ESC p 0 60 255 opens the drawer, ESC i cuts the paper, a line feed breaks the line, BEL
+    // rings, FS switches the character set: each hidden in a text that goes onto the receipt.
+    const QString esc(QChar(0x1B));
+    const QString nul(QChar(0x00));
+    const QString pulse = esc + u'p' + nul + u'<' + QChar(0xFF);
+    db().exec(QStringLiteral("update seller set seller=:n where seller='收银员'"),
+              {{QStringLiteral("n"), QStringLiteral("收银") + esc + QStringLiteral("i员")}});
+    db().exec(QStringLiteral("update shop_info set print_title=:t,welcome_str=:w"),
+              {{QStringLiteral("t"), QStringLiteral("百货") + pulse + QStringLiteral("小店")},
+               {QStringLiteral("w"), QStringLiteral("欢迎") + QChar(0x07) + QStringLiteral("光临") + QChar(0x7F)}});
+    addGoods(db(), {.barcode = QStringLiteral("6901"),
+                    .name = QStringLiteral("可乐") + pulse + QStringLiteral("\n雪碧\t大瓶\r"),
+                    .price = 10});
+    db().exec(QStringLiteral("insert into sales(sales_No,sales_name,amount) values('01',:n,0)"),
+              {{QStringLiteral("n"), QStringLiteral("李\r\n娜")}});
+    test::addMember(db(), {.card = QStringLiteral("C1"),
+                           .name = QStringLiteral("王芳"),
+                           .discount = 100,
+                           .mtype = QStringLiteral("金") + QChar(0x1C) + QStringLiteral("&卡")});
+    QFile extra(till.shop.path(QStringLiteral("小票自定义.txt")));
+    ASSERT_TRUE(extra.open(QIODevice::WriteOnly));
+    extra.write((QStringLiteral("地址：幸福路") + pulse + QStringLiteral("8号\r\n电话\f12345\n")).toUtf8());
+    extra.close();
+    start("dayin=1\n");
+
+    // The sale as the cashier makes it: card, item, sales person, cash, Page Down.
+    form().cardNoEdit->setFocus();
+    typeAndEnter(QStringLiteral("C1"));
+    ASSERT_TRUE(form().ismember);
+    ASSERT_EQ(focused(), form().barcodeinputEdit);
+    typeAndEnter(QStringLiteral("6901"));
+    press(Qt::Key_Return);
+    ASSERT_EQ(focused(), form().salesEdit);
+    typeAndEnter(QStringLiteral("01"));
+    ASSERT_EQ(focused(), form().receivemoneyEdit);
+    typeAndEnter(QStringLiteral("20"));
+    press(Qt::Key_PageDown);
+    ASSERT_EQ(db().scalar(QStringLiteral("select count(*) from orderlist")).toInt(), 1);
+
+    QFile output(receiptFilePath(till.shop.folder()));
+    ASSERT_TRUE(output.open(QIODevice::ReadOnly));
+    const QByteArray bytes = output.readAll();
+    // One drawer pulse, where the file begins; one cut, in the last line.
+    EXPECT_EQ(bytes.count(QByteArray("\x1B")), 2);
+    EXPECT_TRUE(bytes.startsWith(drawerPulse() + '\n'));
+    EXPECT_TRUE(bytes.endsWith(paperCut() + '\n'));
+    // Between them nothing but printable text and line breaks.
+    const QByteArray body =
+        bytes.mid(drawerPulse().size() + 1, bytes.size() - drawerPulse().size() - 1 - paperCut().size() - 1);
+    for (const char byte : body) {
+        const auto b = static_cast<unsigned char>(byte);
+        ASSERT_TRUE(b == '\n' || (b >= 0x20 && b != 0x7F)) << "byte " << int(b);
+    }
+    const QString text = fromGb18030(body);
+    const QString name = QStringLiteral("可乐p<") + QChar(0xFF) + QStringLiteral("雪碧 大瓶");
+    for (const QString& expected :
+         {QStringLiteral("收银员:收银i员"), QStringLiteral("百货p<") + QChar(0xFF) + QStringLiteral("小店"), name,
+          QStringLiteral("销售:李娜"), QStringLiteral("会员类型:金&卡"), QStringLiteral("欢迎光临"),
+          QStringLiteral("地址：幸福路p<") + QChar(0xFF) + QStringLiteral("8号\n电话12345\n")})
+        EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
+    // The item's name is one whole line of its own: no line feed of the name split it.
+    const QStringList lines = text.split(u'\n');
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [&](const QString& l) { return l.trimmed() == name; }), 1);
 }
 
 } // namespace
