@@ -13,10 +13,12 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QToolBar>
 #include <QToolButton>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <optional>
 
@@ -25,6 +27,10 @@ using namespace shop::till;
 using test::addGoods;
 
 namespace {
+
+std::string rectText(const QRect& r) {
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+}
 
 class ReviewWindow : public test::SaleWindow {
 protected:
@@ -308,6 +314,43 @@ TEST_F(ReviewWindow, ControlCharactersOfNamesAndTextsNeverReachTheReceiptBytes) 
     // The item's name is one whole line of its own: no line feed of the name split it.
     const QStringList lines = text.split(u'\n');
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [&](const QString& l) { return l.trimmed() == name; }), 1);
+}
+
+// ---- Hostile settings: clamped, and the window wholly on a screen that exists -----------------
+
+TEST_F(ReviewWindow, HostileSettingsLeaveTheWindowWhollyOnTheScreen) {
+    addGoods(db(), {.barcode = QStringLiteral("6901"), .price = 10});
+    const struct {
+        const char* ini;
+        bool centred; // no screen holds the saved place
+    } cases[] = {
+        {"color=2147483647\n", true},
+        {"left1=99999999\ntop1=10\nwidth=2147483647\n", true},
+        {"left1=3000\ntop1=2000\n", true},
+        {"left1=-2147483648\ntop1=-5000\nwidth=-5\nHeight=2147483647\n", true},
+        {"left1=700\ntop1=700\nwidth=990\nHeight=700\n", false},
+        {"left1=-300\ntop1=-20\n", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ini);
+        till.form.reset();
+        start(c.ini);
+        EXPECT_GE(form().settings().color, 0);
+        EXPECT_LE(form().settings().color, 255);
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        const QRect window = form().frameGeometry();
+        EXPECT_TRUE(screen.contains(window)) << rectText(window) << " on " << rectText(screen);
+        // As wide as it was made to be, or as the screen allows around its frame.
+        EXPECT_GE(form().width(), std::min(945, screen.width() - (window.width() - form().width())));
+        if (c.centred) {
+            EXPECT_LE(std::abs(window.center().x() - screen.center().x()), 2);
+            EXPECT_LE(std::abs(window.center().y() - screen.center().y()), 2);
+        }
+        // The cashier works in it as ever.
+        scanTyped(QStringLiteral("6901"));
+        EXPECT_EQ(form().basket().size(), 1);
+        EXPECT_EQ(focused(), form().barcodeinputEdit);
+    }
 }
 
 } // namespace
