@@ -4,12 +4,14 @@
 #include "../salewindow.h"
 #include "db/textscramble.h"
 #include "platform/textcodec.h"
+#include "till/dialogs/discountform.h"
 #include "till/inputpriceform.h"
 #include "till/pickergrid.h"
 #include "till/receipt/receiptfile.h"
 
 #include <QAction>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -21,6 +23,7 @@
 #include <cstdlib>
 #include <functional>
 #include <optional>
+#include <vector>
 
 using namespace shop;
 using namespace shop::till;
@@ -350,6 +353,174 @@ TEST_F(ReviewWindow, HostileSettingsLeaveTheWindowWhollyOnTheScreen) {
         scanTyped(QStringLiteral("6901"));
         EXPECT_EQ(form().basket().size(), 1);
         EXPECT_EQ(focused(), form().barcodeinputEdit);
+    }
+}
+
+// ---- A discount never raises what the customer pays -------------------------------------------
+
+TEST_F(ReviewWindow, DiscountNeverRaisesWhatTheCustomerPays) {
+    using Keys = std::function<void(TdiscountForm&)>;
+    // The cashier types into the focused field of the discount window and presses Enter.
+    const auto typeInto = [](QLineEdit* field, const char* text) {
+        field->setFocus();
+        QTest::keyClicks(field, QString::fromUtf8(text));
+    };
+    const auto enterToConfirm = [](TdiscountForm& d) {
+        d.discountEdit->setFocus();
+        QTest::keyClick(d.discountEdit, Qt::Key_Return);
+        QTest::keyClick(d.disEdit2, Qt::Key_Return);
+        QTest::keyClick(d.realMoneyEdit, Qt::Key_Return);
+        QTest::keyClick(d.okBtn, Qt::Key_Return);
+    };
+    const auto raises = [](const char* after, const char* now) {
+        return QStringLiteral("打折后实收金额为%1，高于打折前的%2，请修改")
+            .arg(QString::fromUtf8(after), QString::fromUtf8(now));
+    };
+    struct Item {
+        const char* barcode;
+        double price;
+        int ifdis;
+        std::optional<double> special;
+    };
+    const struct {
+        const char* what;
+        std::vector<Item> items;
+        const char* settingSql;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* before;
+        Keys keys;
+        QStringList messages;
+        const char* after;
+        const char* card = nullptr; // a member's card typed first
+    } cases[] = {
+        {"rate 80 after spend-and-save: 290.90 would be more than 271.20",
+         {{"A1", 289.70, -1, {}}, {"B1", 1.50, 0, {}}},
+         "update setting set manjian=-1,man=100,jian=10",
+         Qt::Key_F6,
+         Qt::NoModifier,
+         "271.20",
+         [&](TdiscountForm& d) {
+             typeInto(d.discountEdit, "80");
+             EXPECT_TRUE(d.discountEdit->text().isEmpty());
+             EXPECT_TRUE(d.disEdit2->text().isEmpty());
+             // Confirming what is left (nothing) closes the window and changes nothing.
+             enterToConfirm(d);
+             EXPECT_EQ(d.result(), QDialog::Rejected);
+         },
+         {raises("290.90", "271.20")},
+         "271.20"},
+        {"rate 90 on a special price of 2.50 (list 3.00); 80 is taken",
+         {{"S1", 3.00, 0, 2.50}},
+         "update setting set alldiscountex=-1",
+         Qt::Key_F6,
+         Qt::NoModifier,
+         "2.50",
+         [&](TdiscountForm& d) {
+             typeInto(d.discountEdit, "90");
+             typeInto(d.discountEdit, "80");
+             EXPECT_EQ(d.realMoneyEdit->text(), QStringLiteral("2.40"));
+             enterToConfirm(d);
+         },
+         {raises("2.70", "2.50")},
+         "2.40"},
+        {"a rate below what spend-and-save leaves is taken",
+         {{"P1", 150, 0, {}}, {"P2", 150, 0, {}}},
+         "update setting set manjian=-1,man=100,jian=10",
+         Qt::Key_F6,
+         Qt::NoModifier,
+         "270.00",
+         [&](TdiscountForm& d) {
+             typeInto(d.discountEdit, "85");
+             enterToConfirm(d);
+         },
+         {},
+         "255.00"},
+        {"a payable typed above what is paid now, then one beyond any amount",
+         {{"P1", 100, 0, {}}},
+         "update setting set manjian=-1,man=100,jian=10",
+         Qt::Key_F6,
+         Qt::NoModifier,
+         "90.00",
+         [&](TdiscountForm& d) {
+             typeInto(d.realMoneyEdit, "95");
+             QTest::keyClick(d.realMoneyEdit, Qt::Key_Return);
+             EXPECT_EQ(d.realMoneyEdit->text(), QStringLiteral("95")); // kept for the cashier to mend
+             d.realMoneyEdit->selectAll();
+             QTest::keyClicks(d.realMoneyEdit, QStringLiteral("10000000"));
+             QTest::keyClick(d.realMoneyEdit, Qt::Key_Return);
+             EXPECT_EQ(d.realMoneyEdit->text(), QStringLiteral("10000000"));
+             EXPECT_EQ(QApplication::focusWidget(), d.realMoneyEdit);
+             QTest::keyClick(d.realMoneyEdit, Qt::Key_Escape);
+         },
+         {raises("95.00", "90.00"), QStringLiteral("金额不能超过9999999.99，请重新填写")},
+         "90.00"},
+        {"a line discount that would lose spend-and-save",
+         {{"L1", 60, 0, {}}, {"L2", 40, 0, {}}},
+         "update setting set manjian=-1,man=50,jian=5",
+         Qt::Key_Slash,
+         Qt::KeypadModifier,
+         "90.00",
+         [&](TdiscountForm& d) {
+             EXPECT_EQ(d.windowTitle(), QStringLiteral("折扣[单品]"));
+             typeInto(d.discountEdit, "80");
+             QTest::keyClick(d.discountEdit, Qt::Key_Escape);
+         },
+         {raises("92.00", "90.00")},
+         "90.00"},
+        {"the points policy's rate of 95 is not put in where spend-and-save took more",
+         {{"M1", 200, 0, {}}},
+         "update setting set discount_policy=-1,manjian=-1,man=100,jian=10",
+         Qt::Key_F6,
+         Qt::NoModifier,
+         "180.00",
+         [&](TdiscountForm& d) {
+             EXPECT_TRUE(d.discountEdit->text().isEmpty());
+             EXPECT_EQ(d.infoLbl->text(), QStringLiteral("说明：积分政策折扣率95会使实收金额高于打折前，未自动设置"));
+             enterToConfirm(d);
+             EXPECT_EQ(d.result(), QDialog::Rejected);
+         },
+         {},
+         "180.00",
+         "VIP95"},
+    };
+    // A member with 3,500 points: the points tiers give 95.
+    test::addMember(db(), {.card = QStringLiteral("VIP95"), .name = QStringLiteral("李明"), .addup = 3500});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        till.form.reset();
+        db().exec(QStringLiteral("delete from goods"));
+        db().exec(QStringLiteral("delete from tejia"));
+        for (const Item& item : c.items) {
+            const qint64 id =
+                addGoods(db(), {.barcode = QString::fromUtf8(item.barcode), .price = item.price, .ifdis = item.ifdis});
+            if (item.special)
+                test::addSpecialPrice(db(), id, *item.special);
+        }
+        start("", c.settingSql);
+        if (c.card) {
+            form().cardNoEdit->setFocus();
+            typeAndEnter(QString::fromUtf8(c.card));
+            ASSERT_TRUE(form().ismember);
+        }
+        for (const Item& item : c.items)
+            scanTyped(QString::fromUtf8(item.barcode));
+        ASSERT_EQ(form().realmoneyEdit->text(), QString::fromUtf8(c.before));
+        till.seam.modals.push_back([&](QDialog& dialog) {
+            auto& d = dynamic_cast<TdiscountForm&>(dialog);
+            d.show();
+            QApplication::setActiveWindow(&d);
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
+            c.keys(d);
+            d.hide();
+            return d.result();
+        });
+        press(c.key, c.modifiers);
+        EXPECT_TRUE(till.seam.modals.empty()) << "the discount window did not open";
+        till.seam.modals.clear();
+        backToTheWindow();
+        EXPECT_EQ(till.seam.texts(), c.messages);
+        EXPECT_EQ(form().realmoneyEdit->text(), QString::fromUtf8(c.after));
     }
 }
 
