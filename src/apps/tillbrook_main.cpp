@@ -23,8 +23,7 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     initAppPath(QApplication::arguments().mid(1));
-    applyTillStyle(app,
-                   IniFile(TillSettings::filePath()).readInteger(QStringLiteral("cash"), QStringLiteral("color"), 0));
+    applyTillStyle(app, TillSettings::load(IniFile(TillSettings::filePath())).color);
 
     SingleInstance instance;
     if (!instance.acquire()) {

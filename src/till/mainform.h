@@ -9,6 +9,7 @@
 #include "till/keymap.h"
 #include "till/member/memberlookup.h"
 #include "till/member/saleslookup.h"
+#include "till/placement.h"
 #include "till/session.h"
 #include "till/shoprules.h"
 #include "till/tillsettings.h"
@@ -128,6 +129,11 @@ public:
     // (a key whose command does nothing here goes on to the focused field).
     virtual bool runAction(KeyAction action);
 
+    // The daily summary window, once the view password (when the shop wants it) was given.
+    virtual void openDailySummary();
+    // Holds the sale in progress, once the cashier has said yes to holding it.
+    virtual void HoldSale();
+
     void showMainWindow();
     void statusTimerTimer();
     // The view password asked before the daily summary when the shop wants it.
@@ -238,6 +244,10 @@ private:
     bool paymentFieldHasFocus() const;
     void buildMenusAndTray();
     void applyPlacement();
+    // Places the window by `saved` on a screen that exists, wholly visible with its frame.
+    void placeOnScreen(const SavedPlacement& saved);
+    // After the window was shown (and got its frame): brought back onto the screen if needed.
+    void keepOnScreen();
     void readServiceSwitches();
     bool handleKey(QKeyEvent* event);
     KeyState keyState(const QKeyEvent* event) const;

@@ -152,12 +152,17 @@ void TmainForm::offerGoods(const std::vector<GoodsRow>& rows) {
 }
 
 void TmainForm::pickGoods(const QString& goodsId) {
+    // The picker goes before the item is added: the price window or the stock warning may come
+    // up meanwhile, and the grid must not stay over the basket behind them and after them.
+    const qint64 id = goodsId.toLongLong();
+    barcodeinputEdit->setFocus();
+    listGrid->putAway();
     showingEngineErrors([&] {
         std::optional<GoodsRow> goods;
         std::optional<ItemPrices> prices;
         {
             db::ReadTransaction read(dm_.connection());
-            goods = goodsLookup().goodsById(goodsId.toLongLong());
+            goods = goodsLookup().goodsById(id);
             if (goods)
                 prices = goodsAdder().pricesForNewLine(*goods);
         }

@@ -32,10 +32,36 @@
 
 namespace shop::till {
 
+namespace {
+
+// The smallest the window is made to be; a smaller screen makes it smaller still.
+constexpr QSize kDesignedMinimum(945, 600);
+
+// The available areas of the screens, and which of them is the primary screen.
+std::vector<QRect> screenAreas(int& primary) {
+    std::vector<QRect> areas;
+    primary = 0;
+    for (QScreen* screen : QGuiApplication::screens()) {
+        if (screen == QGuiApplication::primaryScreen())
+            primary = int(areas.size());
+        areas.push_back(screen->availableGeometry());
+    }
+    return areas;
+}
+
+QMargins frameMargins(const QWidget& window) {
+    const QRect inner = window.geometry();
+    const QRect outer = window.frameGeometry();
+    return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                    outer.bottom() - inner.bottom());
+}
+
+} // namespace
+
 TmainForm::TmainForm(TDM& dm, TillSession& session, QWidget* parent)
     : QMainWindow(parent), dm_(dm), session_(session), basket_(new BasketModel(this)) {
     setObjectName(QStringLiteral("TmainForm"));
-    setMinimumSize(945, 600);
+    setMinimumSize(kDesignedMinimum);
     // The controls are built in ensureLayout(), while the login dialog is already up, so that
     // the cashier sees the login as soon as possible.
     // The window sees every key before the focused field.
@@ -209,15 +235,27 @@ void TmainForm::readIni() {
 }
 
 void TmainForm::applyPlacement() {
-    const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
-                                                          : QRect(0, 0, 1280, 800);
-    const int width = std::max(settings_.width, minimumWidth());
-    const int height = std::max(settings_.height, minimumHeight());
-    const int left = settings_.left1 >= 0 ? settings_.left1 : (screen.width() - width) / 2;
-    const int top = settings_.top1 >= 0 ? settings_.top1 : (screen.height() - height) / 2;
-    setGeometry(left, top, width, height);
+    placeOnScreen({settings_.width, settings_.height, settings_.left1, settings_.top1});
     if (settings_.maximized)
         setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void TmainForm::placeOnScreen(const SavedPlacement& saved) {
+    int primary = 0;
+    const std::vector<QRect> areas = screenAreas(primary);
+    const QRect placed = placeWindow(saved, areas, primary, kDesignedMinimum, frameMargins(*this));
+    // On a screen smaller than the window was made for, the window gives way.
+    setMinimumSize(kDesignedMinimum.boundedTo(placed.size()));
+    if (geometry() != placed)
+        setGeometry(placed);
+}
+
+void TmainForm::keepOnScreen() {
+    // Once the window has its frame, the frame too must fit; a full-screen window is the screen.
+    if (isMaximized() || isFullScreen() || isMinimized() || settings_.maxform)
+        return;
+    const QRect now = geometry();
+    placeOnScreen({now.width(), now.height(), now.left(), now.top()});
 }
 
 void TmainForm::writePlacement() {
@@ -285,6 +323,7 @@ void TmainForm::showMainWindow() {
 
 void TmainForm::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
+    keepOnScreen();
 }
 
 void TmainForm::changeEvent(QEvent* event) {

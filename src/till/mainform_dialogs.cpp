@@ -53,6 +53,8 @@ void TmainForm::OpenDiscount(bool zhengdan) {
     terms.zhengdan = zhengdan;
     terms.mindis = rules_.mindis;
     terms.rounding = RoundingOptions::from(settings_);
+    // The rate works on list prices; what the customer pays now is the limit it may not pass.
+    terms.payableNow = db::MoneyValue(realmoneyEdit->text());
     int row = -1;
     if (zhengdan) {
         terms.nodis = nodismoney;
@@ -68,6 +70,7 @@ void TmainForm::OpenDiscount(bool zhengdan) {
             return;
         }
         terms.zhekou_qian = readNumber(line.sub(Sub::Quantity)) * readNumber(line.sub(Sub::UnitPrice));
+        terms.otherLines = linesTotal(basket_->lines()) - readNumber(line.sub(Sub::Amount));
     }
     TdiscountForm form(*this, terms, row);
     placeBelowTop(form, *this, 150);

@@ -1,4 +1,6 @@
 // The keyboard map of the main window and the commands it starts.
+#include "db/messages.h"
+#include "platform/uiseam.h"
 #include "till/keycodes.h"
 #include "till/mainform.h"
 
@@ -115,10 +117,29 @@ bool TmainForm::runAction(KeyAction action) {
     case KeyAction::SalesPerson:
         openSalesForm();
         return true;
+    case KeyAction::DailySummary:
+        if (askViewPassword())
+            openDailySummary();
+        return true;
+    case KeyAction::HoldSale:
+        if (basket_->isEmpty())
+            return false;
+        if (ui::seam().message(this, ui::MessageKind::Question, QStringLiteral("提示"),
+                               QStringLiteral("是否进行挂单操作？")))
+            HoldSale();
+        return true;
     default:
         // Commands whose windows are not part of this till build go on to the focused field.
         return false;
     }
+}
+
+void TmainForm::openDailySummary() {
+    ShowNotice(QStringLiteral("本版本暂未提供日统计表功能"), this);
+}
+
+void TmainForm::HoldSale() {
+    ShowNotice(QStringLiteral("本版本暂未提供挂单功能"), this);
 }
 
 } // namespace shop::till

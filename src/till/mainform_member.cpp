@@ -91,6 +91,7 @@ void TmainForm::pickMember(const QString& cardId) {
     // The chosen card goes through the card field's Enter again, checks included.
     cardNoEdit->setText(cardId);
     cardNoEdit->setFocus();
+    memberGrid->putAway();
     cardNoEditEnter();
 }
 

@@ -7,6 +7,8 @@
 #include <QRect>
 #include <QString>
 
+#include <optional>
+
 namespace shop::till {
 
 struct TillSettings {
@@ -57,21 +59,26 @@ struct TillSettings {
     bool maximized = false;
     int width = 990;
     int height = 700;
-    int top1 = -1; // -1: centred on the screen
-    int left1 = -1;
+    std::optional<int> top1; // nothing: centred on the screen
+    std::optional<int> left1;
     int iconTop = 50;
-    int iconLeft = -1; // -1: screen width - 50
+    std::optional<int> iconLeft; // nothing: screen width - 50
 
     // The file beside the programs: the shop folder + "tillbrook.ini".
     static QString filePath();
     static constexpr const char16_t* kSection = u"cash";
 
+    // Every number is brought into its range, whatever the file holds: a key code 0 to 255
+    // (255, no key, beyond), the hue 0 to 255, ports and counts to what the till offers,
+    // window sizes and places to what a desktop can show (the placement then fits them to the
+    // screen).
     static TillSettings load(const IniFile& ini);
     // Window placement, written when the main window closes.
     static bool savePlacement(IniFile& ini, bool maximized, const QRect& normalGeometry);
 };
 
-// A Windows key code from its decimal text; 255 when the text is not a number.
+// A Windows key code from its decimal text; 255 (no key) when the text is not a number or lies
+// outside 0 to 255.
 int keyCodeFromText(const QString& text);
 
 } // namespace shop::till

@@ -16,10 +16,12 @@ QFont tillFont(int pixelSize) {
 }
 
 QString tillStyleSheet(int hue) {
-    // The base colour is a calm blue; the hue setting turns it around the colour wheel.
-    const QColor base = QColor::fromHsv((210 + hue) % 360, 90, 235);
-    const QColor accent = QColor::fromHsv((210 + hue) % 360, 160, 170);
-    const QColor light = QColor::fromHsv((210 + hue) % 360, 25, 250);
+    // The base colour is a calm blue; the hue setting turns it around the colour wheel, any
+    // number of degrees either way.
+    const int turned = ((210 + hue % 360) % 360 + 360) % 360;
+    const QColor base = QColor::fromHsv(turned, 90, 235);
+    const QColor accent = QColor::fromHsv(turned, 160, 170);
+    const QColor light = QColor::fromHsv(turned, 25, 250);
     return QStringLiteral(
                "QMainWindow, QDialog { background: %1; }"
                "QFrame#memberPanel, QFrame#totalsPanel { background: %2; border: 1px solid %3; border-radius: 4px; }"

@@ -11,6 +11,7 @@ namespace shop::till {
 
 // "宋体" where the machine has it, else an installed CJK font of the same kind.
 QFont tillFont(int pixelSize = 16);
+// `hue` turns the colours by that many degrees; any int will do.
 QString tillStyleSheet(int hue);
 void applyTillStyle(QApplication& app, int hue);
 

@@ -26,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace shop;
 using namespace shop::till;
 
@@ -140,7 +142,14 @@ TEST(TillWindow, PlacementRoundTripsWithKeysInAnyLetterCase) {
     }
     till.loginWith(QStringLiteral("888"));
     ASSERT_TRUE(till.start());
-    EXPECT_EQ(till.form->geometry(), QRect(25, 15, 1000, 720));
+    EXPECT_EQ(till.form->settings().width, 1000);
+    EXPECT_EQ(till.form->settings().height, 720);
+    EXPECT_EQ(till.form->settings().left1, 25);
+    EXPECT_EQ(till.form->settings().top1, 15);
+    // As saved, within a screen narrower than the window.
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const int width = std::min(1000, screen.width());
+    EXPECT_EQ(till.form->geometry(), QRect(std::min(25, screen.x() + screen.width() - width), 15, width, 720));
     till.form->setGeometry(40, 30, 960, 690);
     till.form->canexit = true;
     till.form->close();
@@ -158,9 +167,12 @@ TEST(TillWindow, WithoutASettingsFileTheWindowIsCentredAtItsDefaultSize) {
     test::TillFixture till;
     till.loginWith(QStringLiteral("888"));
     ASSERT_TRUE(till.start());
-    EXPECT_EQ(till.form->size(), QSize(990, 700));
+    // 990 x 700, or what of it a smaller screen has room for.
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    EXPECT_EQ(till.form->geometry().topLeft(), QPoint((screen.width() - 990) / 2, (screen.height() - 700) / 2));
+    const QSize size = QSize(990, 700).boundedTo(screen.size());
+    EXPECT_EQ(till.form->size(), size);
+    EXPECT_EQ(till.form->geometry().topLeft(),
+              screen.topLeft() + QPoint((screen.width() - size.width()) / 2, (screen.height() - size.height()) / 2));
     EXPECT_EQ(till.form->OrderSerial, QStringLiteral("00000000000"));
     EXPECT_EQ(till.form->liushuiLbl->text(), QStringLiteral("小票流水号：00000000000"));
     EXPECT_EQ(till.form->totalMoneyLbl->text(), QStringLiteral("共:￥0.00"));

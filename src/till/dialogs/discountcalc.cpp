@@ -50,6 +50,22 @@ double roundByOption(double value, const RoundingOptions& options) {
     return rounded;
 }
 
+QString DiscountCalc::raisesMessage(double after, double now) {
+    return QStringLiteral("打折后实收金额为%1，高于打折前的%2，请修改").arg(money2(after), money2(now));
+}
+
+double DiscountCalc::payableFor(double amountOff) const {
+    return roundByOption(terms_.zhekou_qian - amountOff + terms_.nodis, terms_.rounding);
+}
+
+double DiscountCalc::orderPayable(double payable) const {
+    return terms_.zhengdan ? payable : terms_.otherLines + payable;
+}
+
+bool DiscountCalc::raises(double payable) const {
+    return terms_.payableNow && toCents(orderPayable(payable)) > toCents(*terms_.payableNow);
+}
+
 RateStep DiscountCalc::rateTyped(const QString& text) const {
     const QString typed = text.trimmed();
     const double base = terms_.zhekou_qian;
@@ -67,13 +83,19 @@ RateStep DiscountCalc::rateTyped(const QString& text) const {
         step.outcome = RateStep::Outcome::Rate;
         step.disRate = rate;
         step.amountOff = money2(base - charged);
-        return step;
-    }
-    if (typed == u"0") {
+    } else if (typed == u"0") {
         // The shop's way of giving the discountable goods away: it is not held to the lowest rate.
         step.outcome = RateStep::Outcome::Zero;
         step.disRate = 0;
         step.amountOff = money2(base);
+    } else {
+        return step;
+    }
+    const double payable = payableFor(readNumber(step.amountOff));
+    if (raises(payable)) {
+        step.outcome = RateStep::Outcome::Raises;
+        step.message = raisesMessage(orderPayable(payable), *terms_.payableNow);
+        step.amountOff.clear();
     }
     return step;
 }
@@ -84,7 +106,12 @@ AmountOffStep DiscountCalc::amountOffChanged(const QString& text) const {
         step.payable = shortNumber(terms_.zhekou_qian + terms_.nodis);
         return step;
     }
-    const double payable = terms_.zhekou_qian - db::MoneyValue(text) + terms_.nodis;
+    const std::optional<double> amountOff = readMoney(text);
+    if (amountOff && *amountOff > kMaxMoneyAmount) {
+        step.outOfRange = true;
+        return step;
+    }
+    const double payable = terms_.zhekou_qian - amountOff.value_or(0) + terms_.nodis;
     if (toCents(payable) < 0) {
         step.clearFields = true;
         return step;
@@ -102,6 +129,10 @@ PayableCheck DiscountCalc::payableLeft(const QString& text, bool enforceMindis) 
         check.outcome = PayableCheck::Outcome::Unreadable;
         return check;
     }
+    if (*typed > kMaxMoneyAmount) {
+        check.outcome = PayableCheck::Outcome::OutOfRange;
+        return check;
+    }
     check.text = money2(*typed);
     check.payable = readNumber(check.text);
     const double base = terms_.zhekou_qian;
@@ -112,6 +143,11 @@ PayableCheck DiscountCalc::payableLeft(const QString& text, bool enforceMindis) 
     const double full = std::max(base, roundByOption(base, terms_.rounding)) + terms_.nodis;
     if (toCents(check.payable) > toCents(full)) {
         check.outcome = PayableCheck::Outcome::TooHigh;
+        return check;
+    }
+    if (raises(check.payable)) {
+        check.outcome = PayableCheck::Outcome::Raises;
+        check.message = raisesMessage(orderPayable(check.payable), *terms_.payableNow);
         return check;
     }
     if (toCents(check.payable) < toCents(terms_.nodis) || check.disRate < 0 ||

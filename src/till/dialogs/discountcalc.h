@@ -8,9 +8,13 @@
 
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 namespace shop::till {
+
+// The largest amount a money field of the till takes.
+constexpr double kMaxMoneyAmount = 9'999'999.99;
 
 struct DiscountTerms {
     bool zhengdan = true;     // the whole order (true) or the selected line
@@ -18,6 +22,12 @@ struct DiscountTerms {
     double nodis = 0;         // the part of the order no discount touches (0 for one line)
     int mindis = 0;           // the lowest rate the shop allows, percent
     RoundingOptions rounding; // this till's rounding options
+    // What the customer pays now, all reductions made (实收); nothing: no such limit. The rate
+    // applies to list prices, so on goods already reduced (spend-and-save, special and member
+    // prices) it could come to more than that: a discount that would is refused.
+    std::optional<double> payableNow;
+    // For one line: the other lines' amounts, which the order's payable keeps beside it.
+    double otherLines = 0;
 };
 
 // What a key in the rate field leads to.
@@ -27,14 +37,17 @@ struct RateStep {
         TooLow, // below the shop's lowest rate: tell the cashier, empty the rate and amount-off fields
         Rate,   // a two-digit rate: show `amountOff`
         Zero,   // "0": everything discountable comes off, whatever the lowest rate; the focus goes to "确认"
+        Raises, // the customer would pay more than now: say `message`, empty the rate and amount-off fields
     };
     Outcome outcome = Outcome::Wait;
     double disRate = 0;
     QString amountOff; // the amount-off field's new text
+    QString message;
 };
 
 // What a change of the amount-off field leads to.
 struct AmountOffStep {
+    bool outOfRange = false;  // more than a money field takes: say so, the field keeps what it had
     bool clearFields = false; // more than everything comes off: empty the amount-off and rate fields
     QString payable;          // otherwise the payable field's new text
 };
@@ -47,10 +60,13 @@ struct PayableCheck {
         Unreadable, // not a money amount (two decimal points, stray characters): keep the text, say so
         TooLow,     // the rate it gives is below the shop's lowest, or it eats into the untouchable part
         TooHigh,    // more than the goods cost: a discount never raises the price
+        OutOfRange, // more than a money field takes: keep the text, say so
+        Raises,     // more than the customer pays now: keep the text, say `message`
         Accepted,
     };
     Outcome outcome = Outcome::Empty;
-    QString text; // the payable as it is rewritten, "0.00"
+    QString message; // for Raises
+    QString text;    // the payable as it is rewritten, "0.00"
     double payable = 0;
     double disRate = 0; // the rate the payable stands for
 };
@@ -71,8 +87,18 @@ public:
     static QString tooLowMessage() { return QStringLiteral("折扣过低，系统不允许，请修改"); }
     static QString unreadableMessage() { return QStringLiteral("实收金额格式不对，请重新填写"); }
     static QString tooHighMessage() { return QStringLiteral("实收金额不能高于折前金额，请修改"); }
+    static QString outOfRangeMessage() { return QStringLiteral("金额不能超过9999999.99，请重新填写"); }
+    // The order's payable after the discount, against what it is now.
+    static QString raisesMessage(double after, double now);
 
 private:
+    // The window's payable for an amount taken off, rounded by the rounding option.
+    double payableFor(double amountOff) const;
+    // The order's payable when the window's payable is `payable`, and whether it comes to more
+    // than the customer pays now.
+    double orderPayable(double payable) const;
+    bool raises(double payable) const;
+
     DiscountTerms terms_;
 };
 

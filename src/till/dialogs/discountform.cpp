@@ -79,10 +79,17 @@ TdiscountForm::TdiscountForm(TmainForm& main, const DiscountTerms& terms, int ro
     // so that Enter through the fields gives it.
     const QString memberRate = main.disRateEdit->text().trimmed();
     if (!memberRate.isEmpty() && main.rules().discountPolicy) {
-        discountEdit->setText(memberRate);
-        discountEdit->selectAll();
-        infoLbl->setText(QStringLiteral("说明：已根据积分政策自动设置折扣率"));
-        discountEditKeyUp();
+        if (calc_.rateTyped(memberRate).outcome == RateStep::Outcome::Raises) {
+            // Goods already reduced below what the member's rate would charge: the rate is not
+            // put in, and the window says why before the cashier gives another.
+            infoLbl->setText(
+                QStringLiteral("说明：积分政策折扣率%1会使实收金额高于打折前，未自动设置").arg(memberRate));
+        } else {
+            discountEdit->setText(memberRate);
+            discountEdit->selectAll();
+            infoLbl->setText(QStringLiteral("说明：已根据积分政策自动设置折扣率"));
+            discountEditKeyUp();
+        }
     }
 }
 
@@ -99,7 +106,8 @@ void TdiscountForm::discountEditKeyUp() {
     case RateStep::Outcome::Wait:
         return;
     case RateStep::Outcome::TooLow:
-        ShowNotice(DiscountCalc::tooLowMessage(), this);
+    case RateStep::Outcome::Raises:
+        ShowNotice(step.outcome == RateStep::Outcome::TooLow ? DiscountCalc::tooLowMessage() : step.message, this);
         discountEdit->clear();
         disEdit2->clear();
         discountEdit->setFocus();
@@ -118,6 +126,13 @@ void TdiscountForm::discountEditKeyUp() {
 
 void TdiscountForm::disEdit2Change() {
     const AmountOffStep step = calc_.amountOffChanged(disEdit2->text());
+    if (step.outOfRange) {
+        // What the field held before the key stays; the rest is worked out from it again.
+        disEdit2->setText(lastAmountOff_);
+        ShowNotice(DiscountCalc::outOfRangeMessage(), this);
+        return;
+    }
+    lastAmountOff_ = disEdit2->text();
     if (step.clearFields) {
         disEdit2->clear(); // shows the full amount as payable again
         discountEdit->clear();
@@ -133,7 +148,9 @@ bool TdiscountForm::realMoneyEditExit(bool confirming) {
         return true;
     case PayableCheck::Outcome::Unreadable:
     case PayableCheck::Outcome::TooHigh:
-        refuseKeepingText(check.outcome);
+    case PayableCheck::Outcome::OutOfRange:
+    case PayableCheck::Outcome::Raises:
+        refuseKeepingText(check);
         return false;
     case PayableCheck::Outcome::TooLow:
         ShowNotice(DiscountCalc::tooLowMessage(), this);
@@ -157,11 +174,22 @@ bool TdiscountForm::realMoneyEditExit(bool confirming) {
     return false;
 }
 
-void TdiscountForm::refuseKeepingText(PayableCheck::Outcome outcome) {
+void TdiscountForm::refuseKeepingText(const PayableCheck& check) {
     // The typed text stays for the cashier to correct.
-    ShowNotice(outcome == PayableCheck::Outcome::Unreadable ? DiscountCalc::unreadableMessage()
-                                                            : DiscountCalc::tooHighMessage(),
-               this);
+    switch (check.outcome) {
+    case PayableCheck::Outcome::Unreadable:
+        ShowNotice(DiscountCalc::unreadableMessage(), this);
+        break;
+    case PayableCheck::Outcome::OutOfRange:
+        ShowNotice(DiscountCalc::outOfRangeMessage(), this);
+        break;
+    case PayableCheck::Outcome::Raises:
+        ShowNotice(check.message, this);
+        break;
+    default:
+        ShowNotice(DiscountCalc::tooHighMessage(), this);
+        break;
+    }
     realMoneyEdit->setFocus();
     realMoneyEdit->selectAll();
 }

@@ -45,13 +45,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void refuseKeepingText(PayableCheck::Outcome outcome);
+    void refuseKeepingText(const PayableCheck& check);
     void applyToOrder(double payable);
     void applyToLine(double payable);
 
     TmainForm& main_;
     DiscountCalc calc_;
     int row_;
+    QString lastAmountOff_; // the amount-off field's last text within range
 };
 
 } // namespace shop::till

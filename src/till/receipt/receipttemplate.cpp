@@ -1,5 +1,6 @@
 #include "till/receipt/receipttemplate.h"
 
+#include "platform/printabletext.h"
 #include "platform/textcodec.h"
 #include "till/numtext.h"
 
@@ -20,6 +21,20 @@ constexpr char16_t kShieldedBracket = u'\uE000';
 QString shield(QString value) {
     value.replace(u'[', kShieldedBracket);
     return value;
+}
+
+// A value of the sale, the shop or a file as it enters the receipt: without control characters
+// of its own (only the template's reach the printer), and shielded.
+QString entered(const QString& value) {
+    return shield(printableText(value));
+}
+
+// The extra text keeps the line breaks between its lines; each line is cleaned on its own.
+QString enteredLines(const QString& text) {
+    QStringList lines = text.split(u'\n');
+    for (QString& line : lines)
+        line = entered(line);
+    return lines.join(u'\n');
 }
 
 QString unshield(QString text) {
@@ -85,7 +100,7 @@ QString renderItems(const QString& block, const std::vector<BasketLine>& lines) 
     QString out;
     for (const BasketLine& line : lines) {
         QString copy = block;
-        const QString name = shield(line.sub(Sub::Name));
+        const QString name = entered(line.sub(Sub::Name));
         if (nameBesideQuantity) {
             const QRegularExpressionMatch m = nameAndBlanks.match(copy);
             if (m.hasMatch())
@@ -95,10 +110,10 @@ QString renderItems(const QString& block, const std::vector<BasketLine>& lines) 
         }
         const QString amountText = line.sub(Sub::Amount).trimmed();
         const bool free = isNumber(amountText) && money2(readNumber(amountText)) == QStringLiteral("0.00");
-        copy = replaceAll(copy, QStringLiteral("[spsl]"), padLeft(shield(line.sub(Sub::Quantity)), 3));
-        copy = replaceAll(copy, QStringLiteral("[spdj]"), padLeft(shield(line.sub(Sub::UnitPrice)), 7));
+        copy = replaceAll(copy, QStringLiteral("[spsl]"), padLeft(entered(line.sub(Sub::Quantity)), 3));
+        copy = replaceAll(copy, QStringLiteral("[spdj]"), padLeft(entered(line.sub(Sub::UnitPrice)), 7));
         copy = replaceAll(copy, QStringLiteral("[spje]"),
-                          padLeft(free ? QStringLiteral("*赠") : shield(line.sub(Sub::Amount)), 7));
+                          padLeft(free ? QStringLiteral("*赠") : entered(line.sub(Sub::Amount)), 7));
         out += copy;
     }
     return trimBlanksAndBreaks(out);
@@ -182,8 +197,8 @@ QString ReceiptTemplate::render(const ReceiptValues& v, const ReceiptLayout& lay
 
     static const QRegularExpression cashier(QStringLiteral("\\[syy\\]\\s*"));
     static const QRegularExpression date(QStringLiteral("\\[rq\\]\\s*"));
-    text = replaceAll(text, cashier, padRight(shield(v.cashier), 6));
-    text = replaceAll(text, QStringLiteral("[dl]"), shield(v.orderId));
+    text = replaceAll(text, cashier, padRight(entered(v.cashier), 6));
+    text = replaceAll(text, QStringLiteral("[dl]"), entered(v.orderId));
     text = replaceAll(text, date, padRight(v.time.toString(QStringLiteral("yyyy-MM-dd")), 10));
     text = replaceAll(text, QStringLiteral("[sj]"), v.time.toString(QStringLiteral("HH:mm:ss")));
     text = replaceAll(text, QStringLiteral("[ysje]"), padRight(money2(v.totalMoney), 10));
@@ -192,14 +207,14 @@ QString ReceiptTemplate::render(const ReceiptValues& v, const ReceiptLayout& lay
     text = replaceAll(text, QStringLiteral("[yl]"), padRight(money2(v.other), 10));
     text = replaceAll(text, QStringLiteral("[xj]"), padRight(money2(v.cashGiven), 10));
     text = replaceAll(text, QStringLiteral("[zl]"), padRight(money2(v.change), 10));
-    text = replaceAll(text, QStringLiteral("[xsy]"), padRight(shield(v.salesName), 10));
-    text = replaceAll(text, QStringLiteral("[hykh]"), padRight(shield(v.cardText), 8));
-    text = replaceAll(text, QStringLiteral("[lx]"), padRight(shield(v.memberType), 8));
+    text = replaceAll(text, QStringLiteral("[xsy]"), padRight(entered(v.salesName), 10));
+    text = replaceAll(text, QStringLiteral("[hykh]"), padRight(entered(v.cardText), 8));
+    text = replaceAll(text, QStringLiteral("[lx]"), padRight(entered(v.memberType), 8));
     text = replaceAll(text, QStringLiteral("[bcjf]"), padRight(wholePart(v.points), 5));
     text = replaceAll(text, QStringLiteral("[kdjf]"), padRight(shortNumber(v.memberPoints + std::trunc(v.points)), 7));
     text = replaceAll(text, QStringLiteral("[kye]"), padRight(money2(v.balance - v.card), 5));
-    text = replaceAll(text, QStringLiteral("[底部欢迎词]"), shield(centred(v.welcome, 32)));
-    text = replaceAll(text, QStringLiteral("[附加文本]"), shield(v.extraText));
+    text = replaceAll(text, QStringLiteral("[底部欢迎词]"), centred(entered(v.welcome), 32));
+    text = replaceAll(text, QStringLiteral("[附加文本]"), enteredLines(v.extraText));
 
     text += QString(std::max(0, layout.bianju), u'\n');
 
@@ -207,10 +222,10 @@ QString ReceiptTemplate::render(const ReceiptValues& v, const ReceiptLayout& lay
     QString titleText;
     if (layout.bigTitle) {
         const QChar fs(0x1C);
-        titleText = QString(fs) + u'&' + u'\n' + fs + u'!' + QChar(0x0C) + u'\n' + shield(centred(v.title, 16)) +
+        titleText = QString(fs) + u'&' + u'\n' + fs + u'!' + QChar(0x0C) + u'\n' + centred(entered(v.title), 16) +
                     u'\n' + fs + u'!' + QChar(0x00);
     } else {
-        titleText = shield(centred(v.title, 32));
+        titleText = centred(entered(v.title), 32);
     }
     text = replaceAll(text, title, titleText);
     return unshield(text);

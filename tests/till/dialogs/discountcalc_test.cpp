@@ -28,6 +28,8 @@ const char* outcomeName(RateStep::Outcome o) {
         return "Rate";
     case RateStep::Outcome::Zero:
         return "Zero";
+    case RateStep::Outcome::Raises:
+        return "Raises";
     }
     return "?";
 }
@@ -42,6 +44,10 @@ const char* outcomeName(PayableCheck::Outcome o) {
         return "TooLow";
     case PayableCheck::Outcome::TooHigh:
         return "TooHigh";
+    case PayableCheck::Outcome::OutOfRange:
+        return "OutOfRange";
+    case PayableCheck::Outcome::Raises:
+        return "Raises";
     case PayableCheck::Outcome::Accepted:
         return "Accepted";
     }
@@ -152,6 +158,90 @@ TEST(DiscountCalc, AtConfirmTheLowestRateIsLeftToTheFieldsButTheOrdersAmountsAre
     EXPECT_EQ(int(calc.payableLeft(QStringLiteral("19.99"), false).outcome), int(PayableCheck::Outcome::TooLow));
     EXPECT_EQ(int(calc.payableLeft(QStringLiteral("120.01"), false).outcome), int(PayableCheck::Outcome::TooHigh));
     EXPECT_EQ(int(calc.payableLeft(QStringLiteral("1.2.0"), false).outcome), int(PayableCheck::Outcome::Unreadable));
+}
+
+// What the customer pays now is the most a discount may leave: the rate works on list prices,
+// which spend-and-save, special and member prices may already have brought lower.
+TEST(DiscountCalc, NeverMoreThanTheCustomerPaysNow) {
+    // 291.20 of which 289.70 takes no discount; spend-and-save took 20 off: 271.20.
+    DiscountTerms spendAndSave = terms(1.50, 289.70, 0);
+    spendAndSave.payableNow = 271.20;
+    // A special price of 2.50 on a list price of 3.00.
+    DiscountTerms special = terms(3.00, 0, 0);
+    special.payableNow = 2.50;
+    // 60.00 + 40.00 less 10 of spend-and-save: 90.00.
+    DiscountTerms order = terms(100, 0, 0);
+    order.payableNow = 90;
+    DiscountTerms line = terms(40, 0, 0);
+    line.zhengdan = false;
+    line.otherLines = 60;
+    line.payableNow = 90;
+    const auto raises = [](const char* after, const char* now) {
+        return QStringLiteral("打折后实收金额为%1，高于打折前的%2，请修改")
+            .arg(QString::fromUtf8(after), QString::fromUtf8(now));
+    };
+
+    const struct {
+        const char* what;
+        DiscountTerms terms;
+        const char* rate;
+        RateStep::Outcome outcome;
+        const char* amountOff;
+        QString message;
+    } rates[] = {
+        {"80 after spend-and-save", spendAndSave, "80", RateStep::Outcome::Raises, "", raises("290.90", "271.20")},
+        {"0 after spend-and-save", spendAndSave, "0", RateStep::Outcome::Raises, "", raises("289.70", "271.20")},
+        {"90 on a special price", special, "90", RateStep::Outcome::Raises, "", raises("2.70", "2.50")},
+        {"80 on a special price", special, "80", RateStep::Outcome::Rate, "0.60", {}},
+        {"exactly what is paid now", order, "90", RateStep::Outcome::Rate, "10.00", {}},
+        {"a cent more than is paid now", order, "91", RateStep::Outcome::Raises, "", raises("91.00", "90.00")},
+        {"one line, the order would pay more", line, "80", RateStep::Outcome::Raises, "", raises("92.00", "90.00")},
+        {"one line, the order pays less", line, "50", RateStep::Outcome::Rate, "20.00", {}},
+    };
+    for (const auto& c : rates) {
+        const RateStep step = DiscountCalc(c.terms).rateTyped(QString::fromUtf8(c.rate));
+        EXPECT_STREQ(outcomeName(step.outcome), outcomeName(c.outcome)) << c.what;
+        EXPECT_EQ(step.amountOff, QString::fromUtf8(c.amountOff)) << c.what;
+        EXPECT_EQ(step.message, c.message) << c.what;
+    }
+
+    const struct {
+        const char* what;
+        DiscountTerms terms;
+        const char* payable;
+        PayableCheck::Outcome outcome;
+        QString message;
+    } payables[] = {
+        {"the amount paid now", order, "90", PayableCheck::Outcome::Accepted, {}},
+        {"more than is paid now", order, "95", PayableCheck::Outcome::Raises, raises("95.00", "90.00")},
+        {"more than after spend-and-save", spendAndSave, "280", PayableCheck::Outcome::Raises,
+         raises("280.00", "271.20")},
+        {"a special price kept", special, "2.50", PayableCheck::Outcome::Accepted, {}},
+        {"above the special price", special, "2.51", PayableCheck::Outcome::Raises, raises("2.51", "2.50")},
+        {"above the list price too", special, "3.01", PayableCheck::Outcome::TooHigh, {}},
+        {"one line, within what is paid now", line, "30", PayableCheck::Outcome::Accepted, {}},
+        {"one line, a cent beyond it", line, "30.01", PayableCheck::Outcome::Raises, raises("90.01", "90.00")},
+    };
+    for (const auto& c : payables) {
+        const PayableCheck check = DiscountCalc(c.terms).payableLeft(QString::fromUtf8(c.payable));
+        EXPECT_STREQ(outcomeName(check.outcome), outcomeName(c.outcome)) << c.what;
+        EXPECT_EQ(check.message, c.message) << c.what;
+    }
+}
+
+TEST(DiscountCalc, AmountsBeyondWhatAMoneyFieldTakesAreRefused) {
+    const DiscountCalc calc(terms(100, 0, 0));
+    EXPECT_TRUE(calc.amountOffChanged(QStringLiteral("10000000")).outOfRange);
+    EXPECT_TRUE(calc.amountOffChanged(QStringLiteral("99999999999999999999")).outOfRange);
+    const AmountOffStep most = calc.amountOffChanged(QStringLiteral("9999999.99"));
+    EXPECT_FALSE(most.outOfRange);
+    EXPECT_TRUE(most.clearFields); // within range, but more than there is to take off
+    EXPECT_EQ(int(calc.payableLeft(QStringLiteral("10000000")).outcome), int(PayableCheck::Outcome::OutOfRange));
+    EXPECT_EQ(int(calc.payableLeft(QStringLiteral("99999999999999999999")).outcome),
+              int(PayableCheck::Outcome::OutOfRange));
+    EXPECT_EQ(int(calc.payableLeft(QStringLiteral("9999999.99")).outcome), int(PayableCheck::Outcome::TooHigh));
+    EXPECT_EQ(int(DiscountCalc(terms(9999999.99, 0, 0)).payableLeft(QStringLiteral("9999999.99")).outcome),
+              int(PayableCheck::Outcome::Accepted));
 }
 
 TEST(DiscountCalc, RoundingOptionsEachWorkOnTheUnroundedValue) {

@@ -410,16 +410,18 @@ TEST_F(EntryWindows, SingleLineDiscountChangesOnlyThatLine) {
                             EXPECT_EQ(d.windowTitle(), QStringLiteral("折扣[单品]"));
                             EXPECT_DOUBLE_EQ(d.terms().zhekou_qian, 40);
                             EXPECT_DOUBLE_EQ(d.terms().nodis, 0);
-                            QTest::keyClicks(d.discountEdit, QStringLiteral("80"));
-                            EXPECT_EQ(d.realMoneyEdit->text(), QStringLiteral("32.00"));
+                            // 75 is as far as the line may go before the order pays more than
+                            // the 90.00 it pays now with spend-and-save.
+                            QTest::keyClicks(d.discountEdit, QStringLiteral("75"));
+                            EXPECT_EQ(d.realMoneyEdit->text(), QStringLiteral("30.00"));
                             d.okBtn->click();
                         });
     EXPECT_EQ(sub(0, Sub::Discount), QStringLiteral("100"));
     EXPECT_EQ(sub(0, Sub::Amount), QStringLiteral("60.00"));
-    EXPECT_EQ(sub(1, Sub::Discount), QStringLiteral("80"));
-    EXPECT_EQ(sub(1, Sub::Amount), QStringLiteral("32.00"));
-    // The plain sum of the lines: no spend-and-save comes off (a recount would make it 87.00).
-    EXPECT_EQ(form->realmoneyEdit->text(), QStringLiteral("92.00"));
+    EXPECT_EQ(sub(1, Sub::Discount), QStringLiteral("75"));
+    EXPECT_EQ(sub(1, Sub::Amount), QStringLiteral("30.00"));
+    // The plain sum of the lines: no spend-and-save comes off (a recount would make it 85.00).
+    EXPECT_EQ(form->realmoneyEdit->text(), QStringLiteral("90.00"));
 }
 
 TEST_F(EntryWindows, ItemThatTakesNoDiscountOpensNoWindow) {
