@@ -71,7 +71,8 @@ TmainForm::FieldKey TmainForm::saleFieldKey(QWidget* widget, QKeyEvent* event) {
         receivemoneyEdit->setFocus();
         return FieldKey::Done;
     }
-    return memberFieldKey(widget, event);
+    const FieldKey member = memberFieldKey(widget, event);
+    return member != FieldKey::Map ? member : paymentFieldKey(widget, event);
 }
 
 void TmainForm::focusMoved(QWidget* old, QWidget* now) {
@@ -251,7 +252,7 @@ QString TmainForm::GoodsCount() {
     Label14->clear();
     showText(realmoneyEdit, result.payableText);
     if (result.change)
-        showText(changeMoneyEdit, result.changeText);
+        showChange(result.changeText);
     yinlianEdit->setEnabled(result.otherPaymentEnabled);
     goodscountLbl->setText(result.piecesText);
     showText(barcodeinputEdit, QString());
