@@ -199,11 +199,12 @@ void TmainForm::buildLayout() {
     changeMoneyEdit->setReadOnly(true);
     changeMoneyEdit->setFocusPolicy(Qt::NoFocus);
     // Each money field has the yuan sign as its side label.
-    const std::tuple<const char16_t*, QLineEdit*, QWidget*> rows[] = {{u"实收：", realmoneyEdit, DiscountBtn},
-                                                                      {u"交来：", receivemoneyEdit, nullptr},
-                                                                      {u"卡付", kafuEdit, nullptr},
-                                                                      {u"其他", yinlianEdit, Label14},
-                                                                      {u"找零：", changeMoneyEdit, nullptr}};
+    const std::tuple<const char16_t*, QLineEdit*, QWidget*> rows[] = {
+        {u"实收：", realmoneyEdit, DiscountBtn},
+        {u"交来：", receivemoneyEdit, nullptr},
+        {u"卡付", kafuEdit, nullptr},
+        {u"其他", yinlianEdit, Label14},
+        {u"找零：", changeMoneyEdit, nullptr}};
     int row = 0;
     for (const auto& [text, field, extra] : rows) {
         payment->addWidget(caption(central, QString::fromUtf16(text)), row, 0);
@@ -245,8 +246,8 @@ void TmainForm::buildLayout() {
     toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     addToolBar(Qt::BottomToolBarArea, toolBar);
     const std::pair<const char16_t*, KeyAction> tools[] = {
-        {u"快捷键F1", KeyAction::Help}, {u"查询", KeyAction::GoodsQuery}, {u"统计", KeyAction::DailySummary},
-        {u"退货", KeyAction::Returns},  {u"钱箱", KeyAction::CashBox},    {u"交班", KeyAction::Handover},
+        {u"快捷键F1", KeyAction::Help},        {u"查询", KeyAction::GoodsQuery}, {u"统计", KeyAction::DailySummary},
+        {u"退货", KeyAction::Returns},         {u"钱箱", KeyAction::CashBox},    {u"交班", KeyAction::Handover},
         {u"设置", KeyAction::Settings}};
     for (const auto& [text, action] : tools) {
         QAction* tool = toolBar->addAction(QString::fromUtf16(text));
