@@ -44,4 +44,16 @@ inline QString usesOutOfRangeMessage() {
     return QStringLiteral("次数不能超过99999，请重新输入");
 }
 
+// What keeps a line of `quantity` pieces at `price` out of the basket (the price, the quantity or
+// the amount they make beyond the limits), as the message to show; empty when the till takes it.
+inline QString lineLimitProblem(double price, double quantity) {
+    if (!moneyInRange(price))
+        return priceOutOfRangeMessage();
+    if (!quantityInRange(quantity))
+        return quantityOutOfRangeMessage();
+    if (!moneyInRange(price * quantity))
+        return amountOutOfRangeMessage();
+    return {};
+}
+
 } // namespace shop::till

@@ -2,8 +2,11 @@
 
 #include "db/moneytext.h"
 #include "platform/clock.h"
+#include "till/basket/limits.h"
 #include "till/numtext.h"
 #include "till/settle/points.h"
+
+#include <cmath>
 
 namespace shop::till {
 
@@ -104,7 +107,23 @@ QString OrderRecorder::newOrderId() {
     throw db::DbError(QStringLiteral("没有可用的小票流水号"));
 }
 
+QString saleLimitProblem(const Sale& sale) {
+    for (const BasketLine& line : sale.lines) {
+        if (!quantityInRange(readNumber(line.sub(Sub::Quantity))))
+            return quantityOutOfRangeMessage();
+        if (!moneyInRange(db::MoneyValue(line.sub(Sub::Amount))))
+            return amountOutOfRangeMessage();
+    }
+    if (!std::isfinite(sale.payable) || !moneyInRange(sale.card) || !moneyInRange(sale.other))
+        return amountOutOfRangeMessage();
+    return {};
+}
+
 PreparedOrder OrderRecorder::prepare(const Sale& sale) {
+    // The fields refuse amounts beyond the limits as they are typed; nothing that slipped past
+    // them is stored.
+    if (const QString problem = saleLimitProblem(sale); !problem.isEmpty())
+        throw db::DbError(problem);
     PreparedOrder order;
     order.sale = sale;
     order.orderId = newOrderId();

@@ -82,6 +82,10 @@ private:
     QDateTime lastTaken_;
 };
 
+// Why a sale cannot be stored because a line's quantity or amount, or a payment, is beyond the
+// till's limits (limits.h); empty when it can.
+QString saleLimitProblem(const Sale& sale);
+
 // The text shown when a sale could not be stored.
 QString saleNotStoredMessage(const QString& reason);
 
