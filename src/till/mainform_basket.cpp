@@ -112,7 +112,7 @@ void TmainForm::barcodeinputEditEnter() {
         return;
     }
     SaleStage = 1;
-    changeMoneyEdit->clear();
+    emptyField(changeMoneyEdit);
     showingEngineErrors([&] {
         std::vector<GoodsRow> rows;
         std::optional<ItemPrices> prices;
@@ -133,7 +133,7 @@ void TmainForm::barcodeinputEditEnter() {
             return;
         }
         if (!exact || rows.empty())
-            barcodeinputEdit->clear();
+            emptyField(barcodeinputEdit);
         // Nothing found is said also after the partial search: a scan that rang nothing up must
         // not look like one that did.
         if (rows.empty())
@@ -211,7 +211,7 @@ void TmainForm::addToBasket(const GoodsRow& goods, const std::optional<ItemPrice
     if (!result.notice.isEmpty())
         ShowNotice(result.notice, this);
     if (result.outcome == AddGoodsResult::Outcome::Cancelled) {
-        barcodeinputEdit->clear();
+        emptyField(barcodeinputEdit);
         return;
     }
     selectRow(result.row);
