@@ -154,6 +154,7 @@ int main(int argc, char** argv) {
     malloc_trim(0);
     const long before = residentKb();
     const sqlite3_int64 sqliteBefore = sqlite3_memory_used();
+    const size_t heapBefore = mallinfo2().uordblks;
     const qint64 fileBefore = QFileInfo(dir.path() + QStringLiteral("/dat.db")).size();
     QElapsedTimer timer;
     timer.start();
@@ -163,6 +164,7 @@ int main(int argc, char** argv) {
     malloc_trim(0);
     const long after = residentKb();
     const sqlite3_int64 sqliteAfter = sqlite3_memory_used();
+    const size_t heapAfter = mallinfo2().uordblks;
     const qint64 fileAfter = QFileInfo(dir.path() + QStringLiteral("/dat.db")).size();
 
     std::printf("sales: %d after %d warm-up (%d orders stored)\n", sales, warmup, till.orders());
@@ -174,6 +176,10 @@ int main(int argc, char** argv) {
     std::printf("of which the database engine: %+.3f KB per sale (%lld KB in use; the file grew %+.3f KB per sale)\n",
                 engine / sales, sqliteAfter / 1024, double(fileAfter - fileBefore) / 1024.0 / sales);
     std::printf("the rest of the program: %+.3f KB per sale\n", (double(after - before) - engine) / sales);
+    // Memory the program holds on the heap, whatever the pages the allocator keeps around it.
+    const double heap = (double(heapAfter) - double(heapBefore)) / 1024.0;
+    std::printf("heap in use: %+.3f KB per sale, of which outside the database engine %+.3f KB per sale\n",
+                heap / sales, (heap - engine) / sales);
     std::printf("time: %.2f ms per sale\n", seconds * 1000.0 / sales);
     return 0;
 }
