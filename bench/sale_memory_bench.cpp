@@ -51,6 +51,12 @@ long residentKb() {
     return -1;
 }
 
+// Bytes the program holds from the allocator: small blocks and the large ones it maps on their own.
+size_t heapInUse() {
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
 class Till {
 public:
     explicit Till(const QString& home) {
@@ -154,7 +160,7 @@ int main(int argc, char** argv) {
     malloc_trim(0);
     const long before = residentKb();
     const sqlite3_int64 sqliteBefore = sqlite3_memory_used();
-    const size_t heapBefore = mallinfo2().uordblks;
+    const size_t heapBefore = heapInUse();
     const qint64 fileBefore = QFileInfo(dir.path() + QStringLiteral("/dat.db")).size();
     QElapsedTimer timer;
     timer.start();
@@ -164,7 +170,7 @@ int main(int argc, char** argv) {
     malloc_trim(0);
     const long after = residentKb();
     const sqlite3_int64 sqliteAfter = sqlite3_memory_used();
-    const size_t heapAfter = mallinfo2().uordblks;
+    const size_t heapAfter = heapInUse();
     const qint64 fileAfter = QFileInfo(dir.path() + QStringLiteral("/dat.db")).size();
 
     std::printf("sales: %d after %d warm-up (%d orders stored)\n", sales, warmup, till.orders());
