@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <cmath>
+#include <cstdlib>
 
 namespace shop::till {
 
