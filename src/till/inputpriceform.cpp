@@ -1,6 +1,9 @@
 #include "till/inputpriceform.h"
 
+#include "db/messages.h"
 #include "db/moneytext.h"
+#include "till/basket/limits.h"
+#include "till/numtext.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -72,13 +75,38 @@ QString TinputPriceForm::priceDisplayText(const QString& typed) {
     return value == 0 ? QStringLiteral("0") : QString::number(value, 'f', 2);
 }
 
+bool TinputPriceForm::priceTaken() {
+    if (moneyInRange(db::MoneyValue(priceEdit->text())))
+        return true;
+    // Emptied before the message is up, so nothing beyond the limit can be confirmed.
+    priceEdit->clear();
+    ShowNotice(priceOutOfRangeMessage(), this);
+    priceEdit->setFocus();
+    return false;
+}
+
+bool TinputPriceForm::quantityTaken() {
+    const QString problem = lineLimitProblem(db::MoneyValue(priceEdit->text()), readNumber(amountEdit->text(), 1));
+    if (problem.isEmpty())
+        return true;
+    if (problem == priceOutOfRangeMessage())
+        return priceTaken();
+    // Back to one piece, selected: the next digits typed replace it.
+    amountEdit->setText(QStringLiteral("1"));
+    ShowNotice(problem, this);
+    amountEdit->setFocus();
+    amountEdit->selectAll();
+    return false;
+}
+
 void TinputPriceForm::okBtnClick() {
     // An item is never sold for a price nobody typed.
     if (priceEdit->text().trimmed().isEmpty()) {
         priceEdit->setFocus();
         return;
     }
-    accept();
+    if (priceTaken() && quantityTaken())
+        accept();
 }
 
 bool TinputPriceForm::eventFilter(QObject* watched, QEvent* event) {
@@ -86,13 +114,16 @@ bool TinputPriceForm::eventFilter(QObject* watched, QEvent* event) {
     // from a field.
     if (isEnter(event)) {
         if (watched == priceEdit) {
-            priceEdit->setText(priceDisplayText(priceEdit->text()));
-            amountEdit->setFocus();
-            amountEdit->selectAll();
+            if (priceTaken()) {
+                priceEdit->setText(priceDisplayText(priceEdit->text()));
+                amountEdit->setFocus();
+                amountEdit->selectAll();
+            }
             return true;
         }
         if (watched == amountEdit) {
-            okBtn->setFocus();
+            if (quantityTaken())
+                okBtn->setFocus();
             return true;
         }
     }

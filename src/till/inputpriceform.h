@@ -26,6 +26,12 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+
+private:
+    // A price or quantity beyond what the till takes is refused with a message and the cashier
+    // is put back into its field; true when the field's value is taken.
+    bool priceTaken();
+    bool quantityTaken();
 };
 
 } // namespace shop::till

@@ -223,7 +223,9 @@ void TmainForm::buildLayout() {
     printBtn = new QPushButton(QStringLiteral("结算打印"), central);
     printBtn->setObjectName(QStringLiteral("printBtn"));
     printBtn->setEnabled(false);
-    printBtn->setFocusPolicy(Qt::NoFocus);
+    // The payment ends on "结算打印" (Enter there settles); a click does not take the focus
+    // from the field the cashier is typing in.
+    printBtn->setFocusPolicy(Qt::TabFocus);
     printBtn->setMinimumSize(120, 56);
     printPreBtn = new QPushButton(QStringLiteral("打印上一单"), central);
     printPreBtn->setObjectName(QStringLiteral("printPreBtn"));
@@ -283,6 +285,7 @@ void TmainForm::buildLayout() {
     setTabOrder(salesEdit, receivemoneyEdit);
     setTabOrder(receivemoneyEdit, kafuEdit);
     setTabOrder(kafuEdit, yinlianEdit);
+    setTabOrder(yinlianEdit, printBtn);
 }
 
 } // namespace shop::till

@@ -153,7 +153,9 @@ public:
     void receivemoneyEditEnter();
     void kafuEditEnter();
     void kafuEditRight();
-    void kafuEditExit();
+    // Leaving the card field: the card pays at most the balance and what the payable leaves.
+    // False when the amount was refused (beyond what the till takes).
+    bool kafuEditExit();
     void yinlianEditEnter();
     void yinlianEditEntered();
     // Puts a change into its field; a negative change empties the cash and change fields.
@@ -242,6 +244,12 @@ private:
     bool settleSale();
     bool settling_ = false;
     bool paymentFieldHasFocus() const;
+    // Focus and mouse events of the payment fields.
+    void paymentFieldEvent(QObject* watched, QEvent* event);
+    // Says why a typed payment is not taken, empties its field and puts the cashier back there.
+    void refusePayment(QLineEdit* field, const QString& message);
+    // The other payment's amount is selected again when the click that entered the field ends.
+    bool selectOtherOnRelease_ = false;
     void buildMenusAndTray();
     void applyPlacement();
     // Places the window by `saved` on a screen that exists, wholly visible with its frame.
@@ -275,6 +283,8 @@ private:
     };
     FieldKey saleFieldKey(QWidget* widget, QKeyEvent* event);
     FieldKey memberFieldKey(QWidget* widget, QKeyEvent* event);
+    // Keys of the payment fields and of "结算打印" (mainform_settle.cpp).
+    FieldKey paymentFieldKey(QWidget* widget, QKeyEvent* event);
     void buildSaleFields();
     void focusMoved(QWidget* old, QWidget* now);
     void memberFocusMoved(QWidget* old, QWidget* now);
@@ -291,6 +301,8 @@ private:
     // Shows `text` in a field unless it shows it already (no new layout of the same text).
     static void showText(QLineEdit* field, const QString& text);
     static void showText(QLabel* field, const QString& text);
+    // Empties a field of the sale without keeping the edit in its undo history.
+    static void emptyField(QLineEdit* field);
     GoodsLookup& goodsLookup();
     GoodsAdder& goodsAdder();
     MemberLookup& memberLookup();

@@ -71,7 +71,8 @@ TmainForm::FieldKey TmainForm::saleFieldKey(QWidget* widget, QKeyEvent* event) {
         receivemoneyEdit->setFocus();
         return FieldKey::Done;
     }
-    return memberFieldKey(widget, event);
+    const FieldKey member = memberFieldKey(widget, event);
+    return member != FieldKey::Map ? member : paymentFieldKey(widget, event);
 }
 
 void TmainForm::focusMoved(QWidget* old, QWidget* now) {
@@ -111,7 +112,7 @@ void TmainForm::barcodeinputEditEnter() {
         return;
     }
     SaleStage = 1;
-    changeMoneyEdit->clear();
+    emptyField(changeMoneyEdit);
     showingEngineErrors([&] {
         std::vector<GoodsRow> rows;
         std::optional<ItemPrices> prices;
@@ -132,7 +133,7 @@ void TmainForm::barcodeinputEditEnter() {
             return;
         }
         if (!exact || rows.empty())
-            barcodeinputEdit->clear();
+            emptyField(barcodeinputEdit);
         // Nothing found is said also after the partial search: a scan that rang nothing up must
         // not look like one that did.
         if (rows.empty())
@@ -215,7 +216,7 @@ void TmainForm::addToBasket(const GoodsRow& goods, const std::optional<ItemPrice
     if (!result.notice.isEmpty())
         ShowNotice(result.notice, this);
     if (result.outcome == AddGoodsResult::Outcome::Cancelled) {
-        barcodeinputEdit->clear();
+        emptyField(barcodeinputEdit);
         return;
     }
     selectRow(result.row);
@@ -256,7 +257,7 @@ QString TmainForm::GoodsCount() {
     Label14->clear();
     showText(realmoneyEdit, result.payableText);
     if (result.change)
-        showText(changeMoneyEdit, result.changeText);
+        showChange(result.changeText);
     yinlianEdit->setEnabled(result.otherPaymentEnabled);
     goodscountLbl->setText(result.piecesText);
     showText(barcodeinputEdit, QString());

@@ -45,7 +45,7 @@ void TmainForm::ChangeQuantity() {
     centreOn(form, *this);
     ui::execModal(form);
     // However the window closed, the barcode field is left empty.
-    barcodeinputEdit->clear();
+    emptyField(barcodeinputEdit);
 }
 
 void TmainForm::OpenDiscount(bool zhengdan) {
@@ -66,7 +66,7 @@ void TmainForm::OpenDiscount(bool zhengdan) {
         const BasketLine& line = basket_->line(row);
         if (line.sub(Sub::NoDiscount) == u"-1") {
             ShowNotice(QStringLiteral("本商品不参与打折。"), this);
-            barcodeinputEdit->clear();
+            emptyField(barcodeinputEdit);
             return;
         }
         terms.zhekou_qian = readNumber(line.sub(Sub::Quantity)) * readNumber(line.sub(Sub::UnitPrice));
@@ -75,7 +75,7 @@ void TmainForm::OpenDiscount(bool zhengdan) {
     TdiscountForm form(*this, terms, row);
     placeBelowTop(form, *this, 150);
     ui::execModal(form);
-    barcodeinputEdit->clear();
+    emptyField(barcodeinputEdit);
 }
 
 void TmainForm::openSalesForm() {
@@ -93,7 +93,7 @@ void TmainForm::openSalesForm() {
         sales_id = -1;
         sales_name.clear();
         status3->setText(QStringLiteral("销售:"));
-        salesEdit->clear();
+        emptyField(salesEdit);
         salesLbl->setText(QStringLiteral("N/A"));
     }
     receivemoneyEdit->setFocus();

@@ -36,18 +36,8 @@ KeyState TmainForm::keyState(const QKeyEvent* event) const {
 }
 
 bool TmainForm::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == yinlianEdit && event->type() == QEvent::FocusIn)
-        yinlianEditEntered();
+    paymentFieldEvent(watched, event);
     if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (watched == kafuEdit && key == Qt::Key_Right) {
-            kafuEditRight();
-            return true;
-        }
-        if (watched == yinlianEdit && key == Qt::Key_Left && kafuEdit->isEnabled()) {
-            kafuEdit->setFocus();
-            return true;
-        }
         auto* widget = qobject_cast<QWidget*>(watched);
         // Keys of this window only, and not while one of its modal windows is up.
         if (widget && widget->window() == this && !QApplication::activeModalWidget()) {

@@ -62,7 +62,7 @@ void TmainForm::cardNoEditEnter() {
         const CardLookupResult found = memberLookup().lookUp(typed, rules_.discountPolicy);
         switch (found.outcome) {
         case CardLookupResult::Outcome::NotFound:
-            cardNoEdit->clear();
+            emptyField(cardNoEdit);
             break;
         case CardLookupResult::Outcome::Several:
             offerMembers(found.rows);
@@ -126,7 +126,7 @@ void TmainForm::detachMember() {
     for (QLabel* field : {mnameEdit, addupEdit, cardtypeEdit, yuEEdit, mtypeEdit, disRateEdit})
         field->clear();
     // A card payment typed for the member who has gone would still be counted as paid.
-    kafuEdit->clear();
+    emptyField(kafuEdit);
     kafuEdit->setEnabled(false);
     basket_->setMemberHeadings(false);
 }
@@ -147,7 +147,7 @@ void TmainForm::salesEditEnter() {
             return;
         }
         ShowNotice(SalesLookup::notFoundMessage(), this);
-        salesEdit->clear();
+        emptyField(salesEdit);
         if (salesEdit->isEnabled())
             salesEdit->setFocus();
         sales_id = -1;

@@ -4,6 +4,7 @@
 #include "db/moneytext.h"
 #include "platform/clock.h"
 #include "platform/shopfolder.h"
+#include "till/basket/limits.h"
 #include "till/mainform.h"
 #include "till/numtext.h"
 #include "till/receipt/receiptfile.h"
@@ -42,16 +43,64 @@ void acceptMoneyOnly(QLineEdit* field) {
 void TmainForm::connectPaymentFields() {
     for (QLineEdit* field : {receivemoneyEdit, kafuEdit, yinlianEdit})
         acceptMoneyOnly(field);
-    connect(receivemoneyEdit, &QLineEdit::returnPressed, this, &TmainForm::receivemoneyEditEnter);
-    connect(kafuEdit, &QLineEdit::returnPressed, this, &TmainForm::kafuEditEnter);
+    // Enter in the payment fields and on "结算打印" is handled with the window's keys
+    // (paymentFieldKey), so that it is handled once.
     connect(kafuEdit, &QLineEdit::editingFinished, this, &TmainForm::kafuEditExit);
-    connect(yinlianEdit, &QLineEdit::returnPressed, this, &TmainForm::yinlianEditEnter);
+    // However the change came to be shown (the recount, a discount, ComputeChange): a negative
+    // change means the cash handed over no longer covers the sale, and both fields are emptied.
     connect(changeMoneyEdit, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (db::MoneyValue(text) < 0)
-            showChange(QString());
+            showChange(text);
     });
-    kafuEdit->installEventFilter(this);
-    yinlianEdit->installEventFilter(this);
+}
+
+TmainForm::FieldKey TmainForm::paymentFieldKey(QWidget* widget, QKeyEvent* event) {
+    const int key = event->key();
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    if (widget == printBtn && enter) {
+        if (printBtn->isEnabled())
+            runAction(KeyAction::Settle);
+        return FieldKey::Done;
+    }
+    if (widget == receivemoneyEdit && enter) {
+        receivemoneyEditEnter();
+        return FieldKey::Done;
+    }
+    if (widget == kafuEdit && enter) {
+        kafuEditEnter();
+        return FieldKey::Done;
+    }
+    if (widget == kafuEdit && key == Qt::Key_Right) {
+        kafuEditRight();
+        return FieldKey::Done;
+    }
+    if (widget == yinlianEdit && enter) {
+        yinlianEditEnter();
+        return FieldKey::Done;
+    }
+    if (widget == yinlianEdit && key == Qt::Key_Left && kafuEdit->isEnabled()) {
+        kafuEdit->setFocus();
+        return FieldKey::Done;
+    }
+    return FieldKey::Map;
+}
+
+void TmainForm::paymentFieldEvent(QObject* watched, QEvent* event) {
+    if (watched != yinlianEdit)
+        return;
+    if (event->type() == QEvent::FocusIn) {
+        // Coming back from a message box or a menu is not entering the field: what was typed stays.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
+            return;
+        yinlianEditEntered();
+        // A click into the field puts the cursor where it was clicked after the field has
+        // taken the focus: the amount offered is selected again once the button is let go.
+        selectOtherOnRelease_ = reason == Qt::MouseFocusReason;
+    } else if (event->type() == QEvent::MouseButtonRelease && selectOtherOnRelease_) {
+        selectOtherOnRelease_ = false;
+        yinlianEdit->selectAll();
+    }
 }
 
 bool TmainForm::paymentFieldHasFocus() const {
@@ -59,13 +108,27 @@ bool TmainForm::paymentFieldHasFocus() const {
     return focus == receivemoneyEdit || focus == kafuEdit || focus == yinlianEdit;
 }
 
+void TmainForm::emptyField(QLineEdit* field) {
+    // setText, not clear(): clear() is an edit the field keeps in its undo history, which
+    // would grow with every sale.
+    field->setText(QString());
+}
+
 void TmainForm::showChange(const QString& text) {
     if (db::MoneyValue(text) < 0) {
-        receivemoneyEdit->clear();
-        changeMoneyEdit->clear();
+        emptyField(receivemoneyEdit);
+        emptyField(changeMoneyEdit);
         return;
     }
-    changeMoneyEdit->setText(text);
+    showText(changeMoneyEdit, text);
+}
+
+void TmainForm::refusePayment(QLineEdit* field, const QString& message) {
+    // Emptied before the message is up: the field losing the focus to the message box must not
+    // find the refused amount again.
+    emptyField(field);
+    ShowNotice(message, this);
+    field->setFocus();
 }
 
 bool TmainForm::ComputeChange() {
@@ -77,20 +140,29 @@ bool TmainForm::ComputeChange() {
     const ChangeResult result = till::ComputeChange(fields, basket().size());
     switch (result.verdict) {
     case ChangeResult::Verdict::NothingToSettle:
-        receivemoneyEdit->clear();
+        emptyField(receivemoneyEdit);
         barcodeinputEdit->setFocus();
+        return false;
+    case ChangeResult::Verdict::OutOfRange:
+        refusePayment(result.field == ChangeResult::Field::Card    ? kafuEdit
+                      : result.field == ChangeResult::Field::Other ? yinlianEdit
+                                                                   : receivemoneyEdit,
+                      result.message);
+        SaleStage = 2;
         return false;
     case ChangeResult::Verdict::Short:
         ShowNotice(result.message, this);
-        receivemoneyEdit->clear();
+        emptyField(receivemoneyEdit);
         receivemoneyEdit->setFocus();
         SaleStage = 2;
         if (changeMoneyEdit->text() != QStringLiteral("0"))
-            changeMoneyEdit->clear();
+            emptyField(changeMoneyEdit);
         return false;
     case ChangeResult::Verdict::Settles:
-        if (result.other != fields.other)
+        if (toCents(result.other) != toCents(fields.other))
             yinlianEdit->setText(money2(result.other));
+        if (toCents(result.card) != toCents(fields.card))
+            kafuEdit->setText(money2(result.card));
         showChange(result.changeText);
         SaleStage = 3;
         if (printBtn->isEnabled())
@@ -102,9 +174,7 @@ bool TmainForm::ComputeChange() {
 
 void TmainForm::receivemoneyEditEnter() {
     if (fieldMoney(receivemoneyEdit) != 0) {
-        if (ComputeChange())
-            printBtn->setFocus();
-        else
+        if (!ComputeChange() && !paymentFieldHasFocus())
             receivemoneyEdit->setFocus();
         return;
     }
@@ -127,29 +197,41 @@ void TmainForm::kafuEditEnter() {
             yinlianEdit->setFocus();
         return;
     }
-    kafuEditExit();
-    if (ComputeChange())
-        printBtn->setFocus();
-    else
+    if (!kafuEditExit())
+        return;
+    if (!ComputeChange() && !paymentFieldHasFocus())
         receivemoneyEdit->setFocus();
 }
 
 void TmainForm::kafuEditRight() {
+    if (!kafuEditExit())
+        return;
     yinlianEdit->setText(money2(otherPaymentForRest(fieldMoney(realmoneyEdit), fieldMoney(kafuEdit))));
-    printBtn->setFocus();
+    if (printBtn->isEnabled())
+        printBtn->setFocus();
 }
 
-void TmainForm::kafuEditExit() {
-    const CardPaymentCheck check = checkCardPayment(fieldMoney(kafuEdit), kayuE);
+bool TmainForm::kafuEditExit() {
+    const double card = fieldMoney(kafuEdit);
+    if (!moneyInRange(card)) {
+        refusePayment(kafuEdit, amountOutOfRangeMessage());
+        return false;
+    }
+    const double room =
+        cardPaymentRoom(fieldMoney(realmoneyEdit), fieldMoney(receivemoneyEdit), fieldMoney(yinlianEdit));
+    const CardPaymentCheck check = checkCardPayment(card, kayuE, room);
     if (!check.status.isEmpty()) {
         kafuEdit->setText(money2(check.card));
         status2->setText(check.status);
     }
+    return true;
 }
 
 void TmainForm::yinlianEditEntered() {
     yinlianEdit->setText(
         money2(otherPaymentOnEnter(fieldMoney(realmoneyEdit), fieldMoney(receivemoneyEdit), fieldMoney(kafuEdit))));
+    // The amount offered is selected: typing replaces it, Enter takes it.
+    yinlianEdit->selectAll();
     Label14->setText(chooseOtherMeans());
 }
 
@@ -159,6 +241,11 @@ QString TmainForm::chooseOtherMeans() {
 }
 
 void TmainForm::yinlianEditEnter() {
+    if (!moneyInRange(fieldMoney(yinlianEdit))) {
+        refusePayment(yinlianEdit, amountOutOfRangeMessage());
+        return;
+    }
+    // The other payment ends here: Enter again on "结算打印" settles.
     if (printBtn->isEnabled())
         printBtn->setFocus();
     status1->setText(currentMeansText(Label14->text()));
@@ -263,7 +350,7 @@ bool TmainForm::settleSale() {
 }
 
 void TmainForm::ResetSale() {
-    barcodeinputEdit->clear();
+    emptyField(barcodeinputEdit);
     basket().clear();
     basket().setMemberHeadings(false);
     totalMoneyLbl->setText(QStringLiteral("共:￥0.00"));
@@ -271,18 +358,18 @@ void TmainForm::ResetSale() {
     realmoneyEdit->setText(QStringLiteral("0.00"));
     goodscountLbl->setText(QStringLiteral("0"));
     Label14->clear();
-    receivemoneyEdit->clear();
-    kafuEdit->clear();
-    yinlianEdit->clear();
-    changeMoneyEdit->clear();
-    cardNoEdit->clear();
+    emptyField(receivemoneyEdit);
+    emptyField(kafuEdit);
+    emptyField(yinlianEdit);
+    emptyField(changeMoneyEdit);
+    emptyField(cardNoEdit);
     addupEdit->clear();
     disRateEdit->clear();
     yuEEdit->clear();
     mnameEdit->clear();
     cardtypeEdit->clear();
     mtypeEdit->clear();
-    salesEdit->clear();
+    emptyField(salesEdit);
     printBtn->setEnabled(false);
     SaleStage = 1;
     jifen = 0;

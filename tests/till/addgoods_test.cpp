@@ -107,6 +107,37 @@ TEST_F(AddGoods, PriceWindowAnswers) {
     EXPECT_EQ(recount.payableText, QStringLiteral("1018.00"));
 }
 
+TEST_F(AddGoods, NothingBeyondTheLimitsReachesTheBasket) {
+    addGoods(shop.db(), {.barcode = QStringLiteral("W1"), .price = 0});
+    const struct {
+        const char* price;
+        const char* quantity;
+        const char* notice;
+    } refused[] = {
+        {"99999999999999999999", "1", "价格不能超过9999999.99元，请重新输入"},
+        {"10000000", "1", "价格不能超过9999999.99元，请重新输入"},
+        {"1", "100000", "数量不能超过99999，请重新输入"},
+        {"9999999.99", "2", "金额不能超过9999999.99元，请重新输入"},
+    };
+    for (const auto& r : refused) {
+        answer = TypedPriceQuantity{QString::fromUtf8(r.price), QString::fromUtf8(r.quantity)};
+        const AddGoodsResult result = scan(QStringLiteral("W1"));
+        EXPECT_EQ(result.outcome, AddGoodsResult::Outcome::Cancelled) << r.price << " x " << r.quantity;
+        EXPECT_EQ(result.notice, QString::fromUtf8(r.notice)) << r.price << " x " << r.quantity;
+        EXPECT_TRUE(basket.isEmpty());
+    }
+
+    // At the limit the line is taken; one more piece would go beyond it and is refused.
+    answer = TypedPriceQuantity{QStringLiteral("9999999.99"), QStringLiteral("1")};
+    EXPECT_EQ(scan(QStringLiteral("W1")).outcome, AddGoodsResult::Outcome::Added);
+    const std::vector<BasketLine> atTheLimit = basket.lines();
+    const AddGoodsResult raised = scan(QStringLiteral("W1"));
+    EXPECT_EQ(raised.outcome, AddGoodsResult::Outcome::Cancelled);
+    EXPECT_EQ(raised.notice, QStringLiteral("金额不能超过9999999.99元，请重新输入"));
+    EXPECT_EQ(basket.lines(), atTheLimit);
+    EXPECT_EQ(recount.payableText, QStringLiteral("9999999.99"));
+}
+
 struct PricingCase {
     const char* what;
     double price;

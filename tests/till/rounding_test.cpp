@@ -1,4 +1,7 @@
+#include "till/basket/limits.h"
 #include "till/basket/rounding.h"
+
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -58,6 +61,61 @@ TEST(Rounding, CentsAgreeWithTheTwoDecimalText) {
     EXPECT_EQ(toCents(-12.345), -1235);
     EXPECT_EQ(toCents(51.16 + 13.29 + 35.55), 10000);
     EXPECT_DOUBLE_EQ(fromCents(1235), 12.35);
+}
+
+TEST(Rounding, CentsAreDefinedForEveryDouble) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        double amount;
+        qint64 cents;
+    } cases[] = {
+        {1e20, kCentsCeiling},
+        {-1e20, -kCentsCeiling},
+        {inf, kCentsCeiling},
+        {-inf, -kCentsCeiling},
+        {std::numeric_limits<double>::quiet_NaN(), 0},
+        {std::numeric_limits<double>::max(), kCentsCeiling},
+        {9999999.99, 999999999},
+        {1e12, 100000000000000}, // far beyond the fields' limits, still exact
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(toCents(c.amount), c.cents) << c.amount;
+    // Thousands of amounts at the ceiling still add up without overflowing.
+    qint64 sum = 0;
+    for (int i = 0; i < 9000; ++i)
+        sum += toCents(inf);
+    EXPECT_EQ(sum, 9000 * kCentsCeiling);
+}
+
+TEST(Limits, WhatTheTillTakes) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_TRUE(moneyInRange(9999999.99));
+    EXPECT_TRUE(moneyInRange(9999999.994)); // shown as 9999999.99
+    EXPECT_FALSE(moneyInRange(9999999.995));
+    EXPECT_TRUE(moneyInRange(-9999999.99));
+    EXPECT_FALSE(moneyInRange(1e20));
+    EXPECT_FALSE(moneyInRange(inf));
+    EXPECT_FALSE(moneyInRange(nan));
+    EXPECT_TRUE(quantityInRange(99999));
+    EXPECT_TRUE(quantityInRange(0.5));
+    EXPECT_FALSE(quantityInRange(99999.5));
+    EXPECT_FALSE(quantityInRange(nan));
+
+    const struct {
+        double price, quantity;
+        QString problem;
+    } lines[] = {
+        {12.5, 3, QString()},
+        {9999999.99, 1, QString()},
+        {1e20, 1, QStringLiteral("价格不能超过9999999.99元，请重新输入")},
+        {1, 100000, QStringLiteral("数量不能超过99999，请重新输入")},
+        {101, 99999, QStringLiteral("金额不能超过9999999.99元，请重新输入")},
+        {100, 99999.99, QStringLiteral("数量不能超过99999，请重新输入")},
+        {99.99, 99999, QString()},
+    };
+    for (const auto& l : lines)
+        EXPECT_EQ(lineLimitProblem(l.price, l.quantity), l.problem) << l.price << " x " << l.quantity;
 }
 
 } // namespace

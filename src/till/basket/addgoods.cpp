@@ -2,6 +2,7 @@
 
 #include "db/moneytext.h"
 #include "till/basket/basketmodel.h"
+#include "till/basket/limits.h"
 #include "till/numtext.h"
 
 #include <cmath>
@@ -66,20 +67,28 @@ AddGoodsResult GoodsAdder::AddGoodsToBasket(const GoodsRow& goods, const SaleTer
 
     const int existing = basket_.findGoods(QString::number(goods.goodsId));
     if (existing >= 0) {
-        result.row = raiseLine(existing, terms);
+        const QString problem = raiseLine(existing, terms);
+        if (!problem.isEmpty()) {
+            result.notice = problem;
+            return result;
+        }
+        result.row = existing;
         result.outcome = AddGoodsResult::Outcome::Raised;
         return result;
     }
-    std::optional<BasketLine> line = newLine(goods, terms, prices ? *prices : lookUpPrices(goods));
-    if (!line)
+    QString problem;
+    std::optional<BasketLine> line = newLine(goods, terms, prices ? *prices : lookUpPrices(goods), problem);
+    if (!line) {
+        result.notice = problem;
         return result;
+    }
     result.row = basket_.append(*line);
     result.outcome = AddGoodsResult::Outcome::Added;
     return result;
 }
 
 // One more piece, whatever quantity the line was made with, priced as the line already is.
-int GoodsAdder::raiseLine(int row, const SaleTerms& terms) {
+QString GoodsAdder::raiseLine(int row, const SaleTerms& terms) {
     BasketLine line = basket_.line(row);
     const double q = readNumber(line.sub(Sub::Quantity)) + 1;
     const bool memberPrice = terms.member && !line.sub(Sub::MemberPrice).isEmpty();
@@ -88,14 +97,19 @@ int GoodsAdder::raiseLine(int row, const SaleTerms& terms) {
     double amount = memberPrice ? q * r : q * r * d / 100;
     if (terms.rounding.opt1)
         amount = roundToTenth(amount);
+    if (!quantityInRange(q))
+        return quantityOutOfRangeMessage();
+    if (!moneyInRange(amount))
+        return amountOutOfRangeMessage();
     line.set(Sub::Quantity, shortNumber(q));
     line.set(Sub::Amount, money2(amount));
     line.set(Sub::LineCost, money2(q * readNumber(line.sub(Sub::CostPrice))));
     basket_.replace(row, line);
-    return row;
+    return {};
 }
 
-std::optional<BasketLine> GoodsAdder::newLine(const GoodsRow& goods, const SaleTerms& terms, const ItemPrices& prices) {
+std::optional<BasketLine> GoodsAdder::newLine(const GoodsRow& goods, const SaleTerms& terms, const ItemPrices& prices,
+                                              QString& problem) {
     double r = goods.price;
     double p = goods.price2;
     if (prices.timeWindow) {
@@ -110,6 +124,10 @@ std::optional<BasketLine> GoodsAdder::newLine(const GoodsRow& goods, const SaleT
             return std::nullopt;
         r = db::MoneyValue(typed->price);
         q = readNumber(typed->quantity, 1);
+        // The price window refuses these already; nothing beyond the limits reaches the basket.
+        problem = lineLimitProblem(r, q);
+        if (!problem.isEmpty())
+            return std::nullopt;
     }
 
     BasketLine line;

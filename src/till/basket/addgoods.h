@@ -40,6 +40,8 @@ struct ItemPrices {
 };
 
 struct AddGoodsResult {
+    // Cancelled: nothing was added (the price window was closed without OK, or the line would go
+    // beyond the till's limits, and then `notice` says so).
     enum class Outcome { Added, Raised, Cancelled };
     Outcome outcome = Outcome::Cancelled;
     int row = -1;    // the line to select and scroll to
@@ -62,8 +64,12 @@ public:
 
 private:
     ItemPrices lookUpPrices(const GoodsRow& goods);
-    int raiseLine(int row, const SaleTerms& terms);
-    std::optional<BasketLine> newLine(const GoodsRow& goods, const SaleTerms& terms, const ItemPrices& prices);
+    // The line one piece up; the message why not when that would go beyond the limits (limits.h).
+    QString raiseLine(int row, const SaleTerms& terms);
+    // Nothing when the price window was closed without OK, or what was typed there is beyond the
+    // limits (`problem` then says why).
+    std::optional<BasketLine> newLine(const GoodsRow& goods, const SaleTerms& terms, const ItemPrices& prices,
+                                      QString& problem);
 
     GoodsLookup& lookup_;
     BasketModel& basket_;

@@ -52,8 +52,17 @@ double applyRounding(double amount, const RoundingOptions& options) {
 }
 
 qint64 toCents(double amount) {
+    if (std::isnan(amount))
+        return 0;
     // Half away from zero with the same nudge as the "0.00" texts, so cents and text agree.
-    return std::llround(amount * 100.0 + (amount >= 0 ? 1e-7 : -1e-7));
+    const double cents = amount * 100.0 + (amount >= 0 ? 1e-7 : -1e-7);
+    // Far beyond any amount a field takes (limits.h), and far enough inside a 64-bit whole
+    // number that thousands of such amounts still add up without overflowing.
+    if (cents >= double(kCentsCeiling))
+        return kCentsCeiling;
+    if (cents <= -double(kCentsCeiling))
+        return -kCentsCeiling;
+    return std::llround(cents);
 }
 
 double fromCents(qint64 cents) {

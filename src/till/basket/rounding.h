@@ -29,7 +29,9 @@ double dropFraction(double amount);
 // would be, with the sign kept, so a returned item gives back what it took.
 double applyRounding(double amount, const RoundingOptions& options);
 
-// A money amount in whole cents, rounded as its "0.00" text shows it.
+// A money amount in whole cents, rounded as its "0.00" text shows it. Defined for every double:
+// NaN gives 0, and amounts beyond ±kCentsCeiling cents (infinities included) give ±kCentsCeiling.
+inline constexpr qint64 kCentsCeiling = 1'000'000'000'000'000; // ten thousand billion yuan
 qint64 toCents(double amount);
 double fromCents(qint64 cents);
 

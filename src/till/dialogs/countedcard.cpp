@@ -1,6 +1,7 @@
 #include "till/dialogs/countedcard.h"
 
 #include "db/sqlroutines.h"
+#include "till/basket/limits.h"
 
 #include <QRegularExpression>
 
@@ -37,7 +38,10 @@ UsesCheck checkUses(const QString& typed, qint64 remaining) {
         return check;
     }
     check.uses = uses;
-    check.outcome = uses > remaining ? UsesCheck::Outcome::Overdraw : UsesCheck::Outcome::Accepted;
+    if (!quantityInRange(double(uses)))
+        check.outcome = UsesCheck::Outcome::TooMany;
+    else
+        check.outcome = uses > remaining ? UsesCheck::Outcome::Overdraw : UsesCheck::Outcome::Accepted;
     return check;
 }
 

@@ -26,6 +26,7 @@ struct UsesCheck {
     enum class Outcome {
         Empty,    // nothing typed
         Wrong,    // 0 or not a whole number: "输入错误，请返回"
+        TooMany,  // more uses than any line takes (limits.h), whatever the card has left
         Overdraw, // more uses than the card has visits left
         Accepted,
     };

@@ -1,6 +1,7 @@
 #include "till/dialogs/countform.h"
 
 #include "db/messages.h"
+#include "till/basket/limits.h"
 #include "till/dialogs/fieldkeys.h"
 #include "till/mainform.h"
 #include "till/startup/tdm.h"
@@ -90,7 +91,10 @@ bool TcountForm::timesEditExit() {
     const UsesCheck check = checkUses(timesEdit->text(), available());
     if (check.outcome == UsesCheck::Outcome::Accepted)
         return true;
-    ShowNotice(check.outcome == UsesCheck::Outcome::Overdraw ? overdrawMessage(available()) : usesWrongMessage(), this);
+    const QString message = check.outcome == UsesCheck::Outcome::Overdraw  ? overdrawMessage(available())
+                            : check.outcome == UsesCheck::Outcome::TooMany ? usesOutOfRangeMessage()
+                                                                           : usesWrongMessage();
+    ShowNotice(message, this);
     // Back to the field with its text selected, so the next digit replaces it.
     timesEdit->setFocus();
     timesEdit->selectAll();

@@ -52,8 +52,10 @@ void TgoodsNumForm::okBtnClick() {
     case QuantityChange::Outcome::Nothing:
         return;
     case QuantityChange::Outcome::Unreadable:
-        ShowNotice(quantityUnreadableMessage(), this);
+    case QuantityChange::Outcome::OutOfRange:
         goodNumEdit->clear();
+        ShowNotice(change.outcome == QuantityChange::Outcome::Unreadable ? quantityUnreadableMessage() : change.message,
+                   this);
         goodNumEdit->setFocus();
         return;
     case QuantityChange::Outcome::Remove:

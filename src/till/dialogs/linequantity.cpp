@@ -1,5 +1,6 @@
 #include "till/dialogs/linequantity.h"
 
+#include "till/basket/limits.h"
 #include "till/numtext.h"
 
 #include <QRegularExpression>
@@ -30,10 +31,17 @@ QuantityChange changeQuantity(const BasketLine& line, const QString& typed) {
                                 ? oldAmount / oldQuantity
                                 : readNumber(line.sub(Sub::UnitPrice)) * readNumber(line.sub(Sub::Discount), 100) / 100;
 
+    const double amount = quantity * perPiece;
+    if (!quantityInRange(quantity) || !moneyInRange(amount)) {
+        change.outcome = QuantityChange::Outcome::OutOfRange;
+        change.message = quantityInRange(quantity) ? amountOutOfRangeMessage() : quantityOutOfRangeMessage();
+        return change;
+    }
+
     change.outcome = QuantityChange::Outcome::Changed;
     change.line = line;
     change.line.set(Sub::Quantity, shortNumber(quantity));
-    change.line.set(Sub::Amount, money2(quantity * perPiece));
+    change.line.set(Sub::Amount, money2(amount));
     change.line.set(Sub::LineCost, money2(quantity * readNumber(line.sub(Sub::CostPrice))));
     return change;
 }

@@ -12,11 +12,13 @@ struct QuantityChange {
     enum class Outcome {
         Nothing,    // nothing typed
         Unreadable, // not a quantity: say so, empty the field, stay open
+        OutOfRange, // the quantity or the amount it makes is beyond the limits: `message`, stay open
         Remove,     // 0: the line goes
         Changed,    // `line` is the line with its new quantity
     };
     Outcome outcome = Outcome::Nothing;
     BasketLine line;
+    QString message; // why the quantity is refused (OutOfRange)
 };
 
 // `typed` is the quantity field's text. Only a plain decimal number counts ("2", "2.5", ".5");

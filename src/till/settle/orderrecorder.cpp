@@ -2,8 +2,11 @@
 
 #include "db/moneytext.h"
 #include "platform/clock.h"
+#include "till/basket/limits.h"
 #include "till/numtext.h"
 #include "till/settle/points.h"
+
+#include <cmath>
 
 namespace shop::till {
 
@@ -24,6 +27,9 @@ const QString kMemberUpdate = QStringLiteral(
 const QString kSalesUpdate =
     QStringLiteral("update sales set amount=ifNULL(amount,0)+:thistime where sales_id=:sales_id");
 const QString kOrderExists = QStringLiteral("select count(*) from orderlist where order_id=:order_id");
+// The last number taken from a second on to the end of its day (through the index of order_id).
+const QString kLastOrderOfDay =
+    QStringLiteral("select max(order_id) from orderlist where order_id>=:from and order_id<=:to");
 
 // A goods id as the line holds it: a whole number, or the text itself when it is not one.
 QVariant goodsIdValue(const QString& text) {
@@ -55,23 +61,69 @@ QString OrderRecorder::orderNumberAt(const QDateTime& localTime) {
     return localTime.toString(QStringLiteral("yyMMddHHmmss")).right(11);
 }
 
-QString OrderRecorder::newOrderId() {
+bool OrderRecorder::orderIdTaken(const QString& id) {
     db::Query& exists = prepared(orderExists_, connection_, kOrderExists);
+    exists.bind(QStringLiteral("order_id"), id);
+    exists.open();
+    const bool taken = exists.value(0).toInt() > 0;
+    exists.close();
+    return taken;
+}
+
+QDateTime OrderRecorder::afterLastTakenOfDay(const QDateTime& from) {
+    QDateTime dayEnd = from;
+    dayEnd.setTime(QTime(23, 59, 59));
+    db::Query& query = prepared(lastOrderOfDay_, connection_, kLastOrderOfDay);
+    query.bindAll({{QStringLiteral("from"), orderNumberAt(from)}, {QStringLiteral("to"), orderNumberAt(dayEnd)}});
+    query.open();
+    const QString id = query.value(0).toString();
+    query.close();
+    // The last six digits are the time of day.
+    const QTime time = QTime::fromString(id.right(6), QStringLiteral("HHmmss"));
+    if (id.size() != 11 || !time.isValid())
+        return from.addSecs(1);
+    QDateTime next = from;
+    next.setTime(time);
+    return next.addSecs(1);
+}
+
+QString OrderRecorder::newOrderId() {
     QDateTime time = Clock::now();
-    // Each step is one second later; a shop cannot have sold in every second of a day ahead.
-    for (int step = 0; step < 86400; ++step, time = time.addSecs(1)) {
+    time.setTime(QTime(time.time().hour(), time.time().minute(), time.time().second()));
+    // More than one sale a second runs ahead of the clock: the next number is the one after the
+    // last this till took, so no sale probes the seconds taken before it.
+    if (lastTaken_.isValid() && time <= lastTaken_)
+        time = lastTaken_.addSecs(1);
+    // A number taken already (another till on this file, or sales of an earlier run that ran ahead
+    // of the clock) sends the search past the last number taken that day, not second by second.
+    for (int attempt = 0; attempt < 16; ++attempt) {
         const QString id = orderNumberAt(time);
-        exists.bind(QStringLiteral("order_id"), id);
-        exists.open();
-        const bool taken = exists.value(0).toInt() > 0;
-        exists.close();
-        if (!taken)
+        if (!orderIdTaken(id)) {
+            lastTaken_ = time;
             return id;
+        }
+        time = afterLastTakenOfDay(time);
     }
     throw db::DbError(QStringLiteral("没有可用的小票流水号"));
 }
 
+QString saleLimitProblem(const Sale& sale) {
+    for (const BasketLine& line : sale.lines) {
+        if (!quantityInRange(readNumber(line.sub(Sub::Quantity))))
+            return quantityOutOfRangeMessage();
+        if (!moneyInRange(db::MoneyValue(line.sub(Sub::Amount))))
+            return amountOutOfRangeMessage();
+    }
+    if (!std::isfinite(sale.payable) || !moneyInRange(sale.card) || !moneyInRange(sale.other))
+        return amountOutOfRangeMessage();
+    return {};
+}
+
 PreparedOrder OrderRecorder::prepare(const Sale& sale) {
+    // The fields refuse amounts beyond the limits as they are typed; nothing that slipped past
+    // them is stored.
+    if (const QString problem = saleLimitProblem(sale); !problem.isEmpty())
+        throw db::DbError(problem);
     PreparedOrder order;
     order.sale = sale;
     order.orderId = newOrderId();

@@ -45,8 +45,10 @@ public:
     // The receipt number of a time: "yyMMddHHmmss" without its first digit.
     static QString orderNumberAt(const QDateTime& localTime);
 
-    // The receipt number for a sale made now. When that number is already stored (two sales in
-    // one second) the number of the next second that is free is used.
+    // The receipt number for a sale made now: the number of this second, or, when this till has
+    // already taken that second or a later one (more than one sale a second), the second after
+    // the last one it took. A number stored already is passed over to the first free second
+    // after the last number of that day.
     QString newOrderId();
 
     // Works out the receipt number, cost, payment split and points. Writes nothing.
@@ -63,6 +65,9 @@ public:
 
 private:
     void writeOrder(const PreparedOrder& order, int send);
+    bool orderIdTaken(const QString& id);
+    // The second after the last number stored from `from` to the end of its day.
+    QDateTime afterLastTakenOfDay(const QDateTime& from);
 
     db::Connection& connection_;
     ShopRules rules_;
@@ -72,7 +77,14 @@ private:
     std::unique_ptr<db::Query> memberUpdate_;
     std::unique_ptr<db::Query> salesUpdate_;
     std::unique_ptr<db::Query> orderExists_;
+    std::unique_ptr<db::Query> lastOrderOfDay_;
+    // The time of the last receipt number this till took.
+    QDateTime lastTaken_;
 };
+
+// Why a sale cannot be stored because a line's quantity or amount, or a payment, is beyond the
+// till's limits (limits.h); empty when it can.
+QString saleLimitProblem(const Sale& sale);
 
 // The text shown when a sale could not be stored.
 QString saleNotStoredMessage(const QString& reason);

@@ -1,8 +1,10 @@
 #include "till/settle/payment.h"
 
+#include "till/basket/limits.h"
 #include "till/numtext.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace shop::till {
 
@@ -44,6 +46,10 @@ QString cardOverBalanceMessage() {
     return QStringLiteral("卡付不能大于卡余额");
 }
 
+QString cardOverPayableMessage() {
+    return QStringLiteral("卡付不能大于应付金额");
+}
+
 QString currentMeansText(const QString& meansLabel) {
     return QStringLiteral("当前付款方式为:") + meansLabel;
 }
@@ -51,28 +57,53 @@ QString currentMeansText(const QString& meansLabel) {
 ChangeResult ComputeChange(const PaymentFields& fields, int lineCount) {
     ChangeResult result;
     result.other = fields.other;
-    if (fields.cashText.trimmed().isEmpty() || lineCount <= 0)
+    result.card = fields.card;
+    const bool cashTyped = !fields.cashText.trimmed().isEmpty();
+    if (lineCount <= 0 || (!cashTyped && toCents(fields.card) == 0 && toCents(fields.other) == 0))
         return result;
 
-    const double cash = readNumber(fields.cashText);
+    const double cash = cashTyped ? readNumber(fields.cashText) : 0.0;
+    const std::pair<ChangeResult::Field, double> typed[] = {{ChangeResult::Field::Cash, cash},
+                                                            {ChangeResult::Field::Card, fields.card},
+                                                            {ChangeResult::Field::Other, fields.other}};
+    for (const auto& [field, amount] : typed) {
+        if (!moneyInRange(amount)) {
+            result.verdict = ChangeResult::Verdict::OutOfRange;
+            result.field = field;
+            result.message = amountOutOfRangeMessage();
+            return result;
+        }
+    }
+
     const qint64 payable = toCents(fields.payable);
-    qint64 paid = toCents(cash) + toCents(fields.other) + toCents(fields.card);
-    if (paid < payable) {
+    const qint64 cashCents = toCents(cash);
+    qint64 other = toCents(fields.other);
+    qint64 card = toCents(fields.card);
+    if (cashCents + other + card < payable) {
         result.verdict = ChangeResult::Verdict::Short;
         result.message = shortPaymentMessage();
         result.saleStage = 2;
         return result;
     }
-    // Cash that covers the payable on its own: whatever stood in the other payment is not taken.
-    if (toCents(cash) >= payable) {
-        result.other = 0;
-        paid = toCents(cash) + toCents(fields.card);
-    }
+    // Cash comes first: cash that covers the payable on its own leaves nothing to the other
+    // means; the other means then pays at most what the cash leaves, and the card at most what
+    // both leave. The change is the cash handed over beyond the payable, never stored value or
+    // a bank card's money.
+    if (cashCents >= payable)
+        other = 0;
+    other = std::min(other, std::max<qint64>(0, payable - cashCents));
+    card = std::min(card, std::max<qint64>(0, payable - cashCents - other));
+    result.other = fromCents(other);
+    result.card = fromCents(card);
     result.verdict = ChangeResult::Verdict::Settles;
-    result.change = double(paid - payable) / 100.0;
+    result.change = fromCents(cashCents + other + card - payable);
     result.changeText = money2(result.change);
     result.saleStage = 3;
     return result;
+}
+
+double cardPaymentRoom(double payable, double cash, double other) {
+    return fromCents(std::max<qint64>(0, toCents(payable) - toCents(cash) - toCents(other)));
 }
 
 ZeroCashEnter zeroCashEnter(double payable, bool member, double balance, bool cardFieldEnabled,
@@ -94,18 +125,22 @@ ZeroCashEnter zeroCashEnter(double payable, bool member, double balance, bool ca
     return result;
 }
 
-CardPaymentCheck checkCardPayment(double card, double balance) {
+CardPaymentCheck checkCardPayment(double card, double balance, double room) {
     CardPaymentCheck result;
     result.card = card;
-    if (toCents(card) > toCents(balance)) {
-        result.card = roundCents(balance);
+    if (toCents(result.card) > toCents(balance)) {
+        result.card = roundCents(std::max(balance, 0.0));
         result.status = cardOverBalanceMessage();
+    }
+    if (toCents(result.card) > toCents(room)) {
+        result.card = roundCents(std::max(room, 0.0));
+        result.status = cardOverPayableMessage();
     }
     return result;
 }
 
 double otherPaymentForRest(double payable, double card) {
-    return roundCents(payable - card);
+    return std::max(0.0, roundCents(payable - card));
 }
 
 double otherPaymentOnEnter(double payable, double cash, double card) {
@@ -115,9 +150,15 @@ double otherPaymentOnEnter(double payable, double cash, double card) {
 
 PaymentSplit splitPayment(double payable, double card, double other, const QString& meansLabel) {
     PaymentSplit split;
-    split.card = roundCents(card);
-    split.yinlian = roundCents(other);
-    split.cash = roundCents(payable - split.yinlian - split.card);
+    // The last guard before the order is written: the fields were capped as they were filled,
+    // and whatever slipped past is capped here the same way (a refund, with a payable below 0,
+    // is paid back in cash).
+    const qint64 due = std::max<qint64>(0, toCents(payable));
+    const qint64 yinlian = std::clamp<qint64>(toCents(other), 0, due);
+    const qint64 fromCard = std::clamp<qint64>(toCents(card), 0, due - yinlian);
+    split.yinlian = fromCents(yinlian);
+    split.card = fromCents(fromCard);
+    split.cash = roundCents(fromCents(toCents(payable) - yinlian - fromCard));
     switch (otherMeansFromLabel(meansLabel)) {
     case OtherMeans::WeChat:
         split.weixin = split.yinlian;

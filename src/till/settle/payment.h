@@ -24,6 +24,8 @@ QString otherMeansLabel(OtherMeans means);
 QString shortPaymentMessage();
 // The message when the card payment was lowered to the card's balance.
 QString cardOverBalanceMessage();
+// The message when the card payment was lowered to what the payable leaves.
+QString cardOverPayableMessage();
 // "当前付款方式为:" + the means label, for the status panel when the other payment is confirmed.
 QString currentMeansText(const QString& meansLabel);
 
@@ -38,22 +40,33 @@ struct PaymentFields {
 // What ComputeChange decided.
 struct ChangeResult {
     enum class Verdict {
-        NothingToSettle, // no cash typed or an empty basket: empty the cash field, back to the barcode field
+        NothingToSettle, // no payment typed or an empty basket: empty the cash field, back to the barcode field
+        OutOfRange,      // a payment beyond what the till takes (limits.h): refused, `field` says which
         Short,           // the payments do not cover the payable amount
         Settles,         // covered; the change is worked out
     };
+    enum class Field { Cash, Card, Other };
     Verdict verdict = Verdict::NothingToSettle;
-    double other = 0;   // the other payment to show (0 when the cash alone covers the payable)
-    double change = 0;  // total paid - payable, to the cent
-    QString changeText; // the change, "0.00"; empty unless the sale settles
-    QString message;    // shortPaymentMessage() when short
-    int saleStage = 0;  // 2 when short, 3 when settled, 0: leave SaleStage as it is
+    Field field = Field::Cash; // the payment refused when OutOfRange
+    double other = 0;          // the other payment to show: 0 when the cash alone covers the payable,
+                               // never more than the cash leaves to pay
+    double card = 0;           // the card payment to show: never more than cash and other payment leave
+    double change = 0;         // total paid - payable, to the cent; only ever out of the cash
+    QString changeText;        // the change, "0.00"; empty unless the sale settles
+    QString message;           // shortPaymentMessage() when short, the range message when out of range
+    int saleStage = 0;         // 2 when short, 3 when settled, 0: leave SaleStage as it is
 
     bool ok() const { return verdict == Verdict::Settles; }
 };
 
-// Checks the payments of a basket of `lineCount` lines and works out the change.
+// Checks the payments of a basket of `lineCount` lines and works out the change. An empty cash
+// field counts as no cash when a card or other payment has been entered (the sale is paid
+// without cash); with no payment at all there is nothing to settle.
 ChangeResult ComputeChange(const PaymentFields& fields, int lineCount);
+
+// What the payable leaves for the card once the cash and the other payment are counted: the
+// card never pays more, so no change ever comes out of the stored value. Never below 0.
+double cardPaymentRoom(double payable, double cash, double other);
 
 // Enter in the cash field with 0: what goes into the card and other payment fields before
 // ComputeChange runs, and which field gets the focus.
@@ -66,19 +79,22 @@ struct ZeroCashEnter {
 // `member`: a member is attached; `balance` is the card's stored value (kayuE).
 ZeroCashEnter zeroCashEnter(double payable, bool member, double balance, bool cardFieldEnabled, bool otherFieldEnabled);
 
-// Leaving the card-payment field: a payment above the balance is lowered to the balance.
+// Leaving the card-payment field: a payment above the balance is lowered to the balance, and one
+// above what the payable leaves (`room`, cardPaymentRoom) is lowered to that.
 struct CardPaymentCheck {
     double card = 0;
-    QString status; // cardOverBalanceMessage() when lowered, else empty
+    QString status; // cardOverBalanceMessage() or cardOverPayableMessage() when lowered, else empty
 };
-CardPaymentCheck checkCardPayment(double card, double balance);
+CardPaymentCheck checkCardPayment(double card, double balance, double room);
 
 // Right arrow in the card-payment field: the rest of the payable goes to the other means.
 double otherPaymentForRest(double payable, double card);
 // Entering the other-payment field: what the cash and the card do not cover.
 double otherPaymentOnEnter(double payable, double cash, double card);
 
-// How a settled payment is stored in the order row.
+// How a settled payment is stored in the order row. Whatever the fields held, the other payment
+// is at most the payable and the card at most what the other payment leaves, so the cash kept is
+// never negative on a sale.
 struct PaymentSplit {
     double cash = 0;    // payable - other - card: the cash kept, not the cash handed over
     double card = 0;    // taken off the member's balance

@@ -39,6 +39,10 @@ TEST(LineQuantity, AmountAndCostScaleWithThePiece) {
         {"a lone point",        nine,                              ".",    O::Unreadable, "",    "",      ""},
         {"a sign",              nine,                              "-2",   O::Unreadable, "",    "",      ""},
         {"an exponent",         nine,                              "1e3",  O::Unreadable, "",    "",      ""},
+        {"the most pieces",     nine,                              "99999", O::Changed,   "99999", "899991.00", "499995.00"},
+        {"one piece too many",  nine,                              "100000", O::OutOfRange, "",  "",      ""},
+        {"twenty digits",       nine,                              "99999999999999999999", O::OutOfRange, "", "", ""},
+        {"an amount too large", {"9999999.99", "", "100", "1", "9999999.99"}, "2", O::OutOfRange, "", "", ""},
         // clang-format on
     };
     for (const auto& c : cases) {
@@ -56,6 +60,11 @@ TEST(LineQuantity, AmountAndCostScaleWithThePiece) {
             rest.set(s, line.sub(s));
         EXPECT_EQ(rest, line) << c.what;
     }
+    // The window says which limit was met.
+    EXPECT_EQ(changeQuantity(basketLine(nine), QStringLiteral("100000")).message,
+              QStringLiteral("数量不能超过99999，请重新输入"));
+    EXPECT_EQ(changeQuantity(basketLine({"9999999.99", "", "100", "1", "9999999.99"}), QStringLiteral("2")).message,
+              QStringLiteral("金额不能超过9999999.99元，请重新输入"));
 }
 
 TEST(GoodsQuery, FindsByBarcodeThenArticleNumberThenName) {
@@ -114,12 +123,22 @@ TEST(CountedCard, UsesAreWholeAndNeverMoreThanTheCardHasLeft) {
         qint64 remaining;
         UsesCheck::Outcome outcome;
     } cases[] = {
-        {"1", 2, UsesCheck::Outcome::Accepted}, {"2", 2, UsesCheck::Outcome::Accepted},
-        {"3", 2, UsesCheck::Outcome::Overdraw}, {"1", 0, UsesCheck::Outcome::Overdraw},
-        {"0", 2, UsesCheck::Outcome::Wrong},    {"00", 2, UsesCheck::Outcome::Wrong},
-        {"1.5", 2, UsesCheck::Outcome::Wrong},  {"abc", 2, UsesCheck::Outcome::Wrong},
-        {"-1", 2, UsesCheck::Outcome::Wrong},   {"9999999999", 2, UsesCheck::Outcome::Wrong},
-        {"", 2, UsesCheck::Outcome::Empty},     {" 2 ", 5, UsesCheck::Outcome::Accepted},
+        {"1", 2, UsesCheck::Outcome::Accepted},
+        {"2", 2, UsesCheck::Outcome::Accepted},
+        {"3", 2, UsesCheck::Outcome::Overdraw},
+        {"1", 0, UsesCheck::Outcome::Overdraw},
+        {"0", 2, UsesCheck::Outcome::Wrong},
+        {"00", 2, UsesCheck::Outcome::Wrong},
+        {"1.5", 2, UsesCheck::Outcome::Wrong},
+        {"abc", 2, UsesCheck::Outcome::Wrong},
+        {"-1", 2, UsesCheck::Outcome::Wrong},
+        {"9999999999", 2, UsesCheck::Outcome::Wrong},
+        {"99999", 99999, UsesCheck::Outcome::Accepted},
+        // Never more than a line takes, however many visits the card has left.
+        {"100000", 1000000, UsesCheck::Outcome::TooMany},
+        {"100000", 2, UsesCheck::Outcome::TooMany},
+        {"", 2, UsesCheck::Outcome::Empty},
+        {" 2 ", 5, UsesCheck::Outcome::Accepted},
     };
     for (const auto& c : cases)
         EXPECT_EQ(int(checkUses(QString::fromUtf8(c.typed), c.remaining).outcome), int(c.outcome))

@@ -6,6 +6,10 @@
 #include "till/shopgoods.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <functional>
+#include <limits>
 
 using namespace shop;
 using namespace shop::till;
@@ -249,6 +253,79 @@ TEST_F(Settlement, TwoSalesInOneSecondGetDifferentNumbers) {
     const RecordResult fourth = settle(sale25());
     EXPECT_EQ(fourth.orderId, QStringLiteral("50304180512"));
     EXPECT_EQ(value(QStringLiteral("select count(distinct order_id) from orderlist")).toInt(), 4);
+}
+
+// Counts the statements that look a receipt number up.
+int receiptProbesDuring(db::Connection& c, const std::function<void()>& work) {
+    int probes = 0;
+    sqlite3_trace_v2(
+        c.handle(), SQLITE_TRACE_STMT,
+        [](unsigned, void* count, void*, void* sql) {
+            if (QByteArray(static_cast<const char*>(sql)).contains("from orderlist where order_id"))
+                ++*static_cast<int*>(count);
+            return 0;
+        },
+        &probes);
+    work();
+    sqlite3_trace_v2(c.handle(), 0, nullptr, nullptr);
+    return probes;
+}
+
+TEST_F(Settlement, ManySalesASecondGoOnFromTheLastNumberWithOneLookEach) {
+    OrderRecorder recorder(db(), ShopRules::load(db()));
+    QStringList ids;
+    const int probes = receiptProbesDuring(db(), [&] {
+        for (int i = 0; i < 60; ++i)
+            ids.append(recorder.settle(sale25()).orderId);
+    });
+    // Sixty sales within the one second 18:05:09: the numbers run on through the next minute.
+    EXPECT_EQ(ids.first(), QStringLiteral("50304180509"));
+    EXPECT_EQ(ids[50], QStringLiteral("50304180559"));
+    EXPECT_EQ(ids.last(), QStringLiteral("50304180608"));
+    EXPECT_EQ(value(QStringLiteral("select count(distinct order_id) from orderlist")).toInt(), 60);
+    EXPECT_EQ(probes, 60);
+    // Once the clock has caught up, the number is the clock's again.
+    Clock::advance(120);
+    EXPECT_EQ(recorder.settle(sale25()).orderId, QStringLiteral("50304180709"));
+}
+
+TEST_F(Settlement, ANumberTakenElsewhereIsPassedWithoutTryingEverySecond) {
+    // Another till on this file (or an earlier run) took numbers ahead of this till's clock.
+    for (const char* id : {"50304180509", "50304180510", "50304183000", "50305000000"})
+        db().exec(QStringLiteral("insert into orderlist(order_id,total_money) values(:i,1)"),
+                  {{QStringLiteral("i"), QString::fromLatin1(id)}});
+    int probes = receiptProbesDuring(db(), [&] { EXPECT_EQ(settle(sale25()).orderId, QStringLiteral("50304183001")); });
+    EXPECT_LE(probes, 3);
+    // At the end of a day the search goes on into the next.
+    db().exec(QStringLiteral("insert into orderlist(order_id,total_money) values('50304235959',1)"));
+    Clock::setFixed(localTime(2015, 3, 4, 23, 59, 59));
+    probes = receiptProbesDuring(db(), [&] { EXPECT_EQ(settle(sale25()).orderId, QStringLiteral("50305000001")); });
+    EXPECT_LE(probes, 5);
+}
+
+TEST_F(Settlement, NothingBeyondTheLimitsIsStored) {
+    const Snapshot before = snapshot();
+    const struct {
+        const char* name;
+        std::function<void(Sale&)> change;
+    } cases[] = {
+        {"a line amount of 1e20",
+         [](Sale& s) { s.lines[0].set(Sub::Amount, QStringLiteral("100000000000000000000")); }},
+        {"a quantity of 100000", [](Sale& s) { s.lines[0].set(Sub::Quantity, QStringLiteral("100000")); }},
+        {"a payable that is no number", [](Sale& s) { s.payable = std::numeric_limits<double>::infinity(); }},
+        {"a card payment of 1e20", [](Sale& s) { s.card = 1e20; }},
+        {"an other payment of 1e10", [](Sale& s) { s.other = 1e10; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sale s = sale25();
+        c.change(s);
+        const RecordResult r = settle(s);
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.message.startsWith(QStringLiteral("结算失败"))) << r.message.toStdString();
+        EXPECT_TRUE(r.message.contains(QStringLiteral("不能超过"))) << r.message.toStdString();
+        EXPECT_TRUE(before == snapshot());
+    }
 }
 
 TEST_F(Settlement, NumberOfA2020SaleKeepsItsLeadingZero) {
