@@ -107,7 +107,7 @@ AmountOffStep DiscountCalc::amountOffChanged(const QString& text) const {
         return step;
     }
     const std::optional<double> amountOff = readMoney(text);
-    if (amountOff && *amountOff > kMaxMoneyAmount) {
+    if (amountOff && !moneyInRange(*amountOff)) {
         step.outOfRange = true;
         return step;
     }
@@ -129,7 +129,7 @@ PayableCheck DiscountCalc::payableLeft(const QString& text, bool enforceMindis) 
         check.outcome = PayableCheck::Outcome::Unreadable;
         return check;
     }
-    if (*typed > kMaxMoneyAmount) {
+    if (!moneyInRange(*typed)) {
         check.outcome = PayableCheck::Outcome::OutOfRange;
         return check;
     }

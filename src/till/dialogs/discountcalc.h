@@ -4,6 +4,7 @@
 #pragma once
 
 #include "till/basket/basketline.h"
+#include "till/basket/limits.h"
 #include "till/basket/rounding.h"
 
 #include <QString>
@@ -12,9 +13,6 @@
 #include <vector>
 
 namespace shop::till {
-
-// The largest amount a money field of the till takes.
-constexpr double kMaxMoneyAmount = 9'999'999.99;
 
 struct DiscountTerms {
     bool zhengdan = true;     // the whole order (true) or the selected line
@@ -87,7 +85,7 @@ public:
     static QString tooLowMessage() { return QStringLiteral("折扣过低，系统不允许，请修改"); }
     static QString unreadableMessage() { return QStringLiteral("实收金额格式不对，请重新填写"); }
     static QString tooHighMessage() { return QStringLiteral("实收金额不能高于折前金额，请修改"); }
-    static QString outOfRangeMessage() { return QStringLiteral("金额不能超过9999999.99，请重新填写"); }
+    static QString outOfRangeMessage() { return amountOutOfRangeMessage(); }
     // The order's payable after the discount, against what it is now.
     static QString raisesMessage(double after, double now);
 

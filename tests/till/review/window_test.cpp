@@ -453,7 +453,7 @@ TEST_F(ReviewWindow, DiscountNeverRaisesWhatTheCustomerPays) {
              EXPECT_EQ(QApplication::focusWidget(), d.realMoneyEdit);
              QTest::keyClick(d.realMoneyEdit, Qt::Key_Escape);
          },
-         {raises("95.00", "90.00"), QStringLiteral("金额不能超过9999999.99，请重新填写")},
+         {raises("95.00", "90.00"), QStringLiteral("金额不能超过9999999.99元，请重新输入")},
          "90.00"},
         {"a line discount that would lose spend-and-save",
          {{"L1", 60, 0, {}}, {"L2", 40, 0, {}}},
