@@ -27,7 +27,8 @@ struct SetupResult {
 // already exists. With `demo`, adds a small believable shop.
 SetupResult initShopFolder(const QString& folder, bool demo);
 
-// Opens the shop's database with the program's key, bringing an older layout up to date.
+// Opens the shop's database with the program's key, bringing an older layout up to date, and
+// keeps the file in write-ahead-log mode (copies read one moment of it while sales go on).
 std::unique_ptr<Connection> openShopDatabase(const QString& datPath);
 
 } // namespace shop::db
