@@ -109,11 +109,15 @@ int fSectorSize(sqlite3_file* f) {
 int fCharacteristics(sqlite3_file* f) {
     return real(f)->pMethods->xDeviceCharacteristics(real(f));
 }
-// The shared memory of the write-ahead log's index, passed through.
+// The shared memory of the write-ahead log's index. Its changes are plain memory writes; a writer
+// publishes them by giving its exclusive lock back, which is therefore a point too: the till also
+// dies once a sale is committed to the log and published in the index.
 int fShmMap(sqlite3_file* f, int page, int size, int extend, void volatile** out) {
     return real(f)->pMethods->xShmMap(real(f), page, size, extend, out);
 }
 int fShmLock(sqlite3_file* f, int offset, int n, int flags) {
+    if (flags == (SQLITE_SHM_UNLOCK | SQLITE_SHM_EXCLUSIVE))
+        return change([&] { return real(f)->pMethods->xShmLock(real(f), offset, n, flags); });
     return real(f)->pMethods->xShmLock(real(f), offset, n, flags);
 }
 void fShmBarrier(sqlite3_file* f) {
@@ -184,7 +188,7 @@ class SettleCrash : public ::testing::Test {
 protected:
     void SetUp() override {
         Clock::setFixed(QDateTime(QDate(2015, 3, 4), QTime(18, 5, 9)).toUTC());
-        test::addMember(shop.db(), QStringLiteral("M1"), 100);
+        test::addMember(shop.db(), QStringLiteral("M1"), 1000);
         salesId = test::addSalesPerson(shop.db(), QStringLiteral("小王"));
         for (int i = 0; i < 3; ++i)
             goods[i] = test::addGoods(
@@ -269,6 +273,7 @@ protected:
         const auto [points, killed] = runChild(*till, point, 0);
         ASSERT_FALSE(killed);
         ASSERT_GT(points, 4);
+        ASSERT_LT(points, 200);
         const Totals afterOne = totals(shop.db());
         Totals delta;
         for (size_t i = 0; i < delta.size(); ++i)
@@ -276,13 +281,17 @@ protected:
         ASSERT_EQ(delta[0], 1);
         ASSERT_EQ(delta[1], 3);
 
+        // Then a kill at each point in turn, until a child gets through its whole settlement: a
+        // later run may pass a few more points than the first (the log's read marks are set up
+        // anew once the file has changed), and the last of them come after the commit.
         int whole = 0, nothing = 0;
-        for (int k = 1; k <= points; ++k) {
+        bool gotThrough = false;
+        for (int k = 1; k <= 200 && !gotThrough; ++k) {
             SCOPED_TRACE(k);
             const Totals before = totals(shop.db());
             const auto [passed, wasKilled] = runChild(*till, point, k);
-            EXPECT_TRUE(wasKilled);
-            (void)passed;
+            gotThrough = !wasKilled;
+            EXPECT_TRUE(wasKilled || k > points) << "the child passed only " << passed << " points";
             // Another connection finds the file as the killed till left it (a hot journal is
             // rolled back on the first read).
             db::Connection& look = shop.db();
@@ -291,10 +300,11 @@ protected:
             for (size_t i = 0; i < delta.size(); ++i)
                 expectWhole[i] += delta[i];
             if (after == before) {
-                ++nothing;
+                EXPECT_TRUE(wasKilled) << "a settlement that got through stored nothing";
+                nothing += wasKilled;
             } else {
                 EXPECT_EQ(after, expectWhole) << "a half-written sale";
-                ++whole;
+                whole += wasKilled;
             }
             EXPECT_EQ(look.scalar(QStringLiteral("select count(*) from orderlist o where (select count(*) from "
                                                  "order_detail d where d.order_id=o.order_id)<>3"))
