@@ -4,6 +4,7 @@
 #include "db/textscramble.h"
 
 #include <pthread.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -11,10 +12,14 @@ namespace shop::till {
 
 namespace {
 
-// The copy gives way to the window's thread: a lower priority, and a yield between two steps.
+// The copy gives way to the window's thread and to everything else the shop runs: the lowest
+// priority, scheduled as batch work (no preempting of interactive threads), and a yield between
+// two steps. On an idle machine it still gets a whole processor.
 void runBehindTheWindow() {
     pthread_setname_np(pthread_self(), "latest-backup");
-    setpriority(PRIO_PROCESS, id_t(gettid()), 10);
+    const sched_param batch{};
+    pthread_setschedparam(pthread_self(), SCHED_BATCH, &batch);
+    setpriority(PRIO_PROCESS, id_t(gettid()), 19);
 }
 
 void yieldBetweenSteps(const std::atomic<bool>&) {
