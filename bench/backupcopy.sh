@@ -3,7 +3,7 @@
 # 500 MB): Page Down to the next scan on the real till window with the copy of "最新备份.nBAK"
 # drawn and without it, the copy's own time, and the old one-step copy. Generating the shop takes
 # some minutes; pass a shop folder made before (shopdb init, then shopdb gen) to reuse it.
-#   bench/backupcopy.sh [BUILD_DIR] [SHOP_DIR] [--rounds N]
+#   bench/backupcopy.sh [BUILD_DIR] [SHOP_DIR] [--rounds N] [--start-delay MS]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="${1:-$root/build}"

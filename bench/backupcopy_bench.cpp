@@ -4,7 +4,7 @@
 // the next sale, both while the copy runs. Beside them the copy's own duration in the background,
 // the same copy made alone on its own connection, and the old way: the whole file in one backup
 // step on the till's connection, on the window's thread.
-//   backupcopy_bench --home DIR [--rounds N]
+//   backupcopy_bench --home DIR [--rounds N] [--start-delay MS]
 // DIR holds a generated shop (shopdb gen); its settings file is written (no receipt printing) and
 // "最新备份.nBAK" is made in its backup folder.
 #include "db/backupfiles.h"
@@ -128,6 +128,13 @@ public:
         connect();
     }
     ~Till() { form_.reset(); }
+    // Closes the window: a running copy stops at its next step. The time it takes.
+    double close() {
+        QElapsedTimer t;
+        t.start();
+        form_.reset();
+        return ms(t);
+    }
 
     TmainForm& form() { return *form_; }
     db::Connection& connection() { return dm_->connection(); }
@@ -248,19 +255,23 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QString home;
     int rounds = 7;
+    int startDelay = int(LatestBackupWorker::kStartDelay.count());
     const QStringList args = QApplication::arguments();
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == u"--home" && i + 1 < args.size())
             home = args[++i];
         else if (args[i] == u"--rounds" && i + 1 < args.size())
             rounds = std::max(1, args[++i].toInt());
+        else if (args[i] == u"--start-delay" && i + 1 < args.size())
+            startDelay = std::max(0, args[++i].toInt());
         else
-            fail(QStringLiteral("usage: backupcopy_bench --home DIR [--rounds N]"));
+            fail(QStringLiteral("usage: backupcopy_bench --home DIR [--rounds N] [--start-delay MS]"));
     }
     if (home.isEmpty())
-        fail(QStringLiteral("usage: backupcopy_bench --home DIR [--rounds N]"));
+        fail(QStringLiteral("usage: backupcopy_bench --home DIR [--rounds N] [--start-delay MS]"));
 
     Till till(home);
+    till.form().latestBackup().setStartDelay(std::chrono::milliseconds(startDelay));
     const QString latest = db::latestBackupPath();
     std::printf("dat.db: %.0f MB\n", double(QFileInfo(datFilePath()).size()) / 1048576);
 
@@ -296,7 +307,15 @@ int main(int argc, char** argv) {
         }
     }
 
-    std::printf("\nmedians over %d rounds, %d lines a sale\n", rounds, kLaterScans + 1);
+    // The till closed in the middle of a copy.
+    till.form().latestBackup().copyTo(latest);
+    QTest::qWait(2000);
+    const bool wasCopying = till.form().latestBackup().isCopying();
+    const double closing = till.close();
+    const bool partialLeft = QFileInfo::exists(db::DatabaseCopy::partialPath(latest));
+
+    std::printf("\nmedians over %d rounds, %d lines a sale, the copy begins %d ms after the sale\n", rounds,
+                kLaterScans + 1, startDelay);
     std::printf("%-58s %10.1f ms\n", "Page Down to next scan, no copy", median(without));
     std::printf("%-58s %10.1f ms\n", "Page Down to next scan, copy drawn", median(with));
     std::printf("%-58s %10.2f   (limit 1.2)\n", "ratio", median(with) / median(without));
@@ -308,5 +327,7 @@ int main(int argc, char** argv) {
     std::printf("%-58s %10.0f ms\n", "the copy in the background, Page Down to its end", median(copies));
     std::printf("%-58s %10.0f ms\n", "the same copy alone, own connection, in steps", median(alone));
     std::printf("%-58s %10.0f ms\n", "the old way: one backup step on the till's connection", median(oldWay));
+    std::printf("%-58s %10.1f ms   (%s, %s)\n", "closing the till 2 s into a copy", closing,
+                wasCopying ? "copy running" : "NO COPY RUNNING", partialLeft ? "PARTIAL FILE LEFT" : "no partial file");
     return 0;
 }

@@ -33,7 +33,11 @@ LatestBackupWorker::LatestBackupWorker(QString databasePath, QObject* parent)
       rule_([this](QString*) { return copyTo(db::latestBackupPath()); }, {}), pause_(yieldBetweenSteps) {}
 
 LatestBackupWorker::~LatestBackupWorker() {
-    stop_ = true;
+    {
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    stopping_.notify_all();
     if (thread_.joinable())
         thread_.join();
 }
@@ -44,6 +48,11 @@ AfterSaleBackup::Outcome LatestBackupWorker::afterSale() {
 
 void LatestBackupWorker::setDraw(AfterSaleBackup::Draw draw) {
     rule_.setDraw(std::move(draw));
+}
+
+void LatestBackupWorker::setStartDelay(std::chrono::milliseconds delay) {
+    std::lock_guard lock(mutex_);
+    startDelay_ = delay;
 }
 
 void LatestBackupWorker::setPagesPerStep(int pages) {
@@ -85,6 +94,14 @@ AfterSaleBackup::Outcome LatestBackupWorker::copyTo(const QString& target) {
 
 void LatestBackupWorker::copyLoop(const QString& target) {
     runBehindTheWindow();
+    {
+        // A moment for the sale's own work; the window going ends the wait at once.
+        std::unique_lock lock(mutex_);
+        if (stopping_.wait_for(lock, startDelay_, [this] { return stop_.load(); })) {
+            running_ = pending_ = false;
+            return;
+        }
+    }
     for (;;) {
         QString error;
         const db::DatabaseCopy::Result result = copyOnce(target, &error);

@@ -9,6 +9,8 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -16,9 +18,10 @@ namespace shop::till {
 
 // One copy at a time: a copy drawn while another runs is remembered, and one more copy follows
 // the running one (so the latest file also holds the sale that drew it); further draws meanwhile
-// add nothing. The copy reads the file as of the moment it begins (db::DatabaseCopy) and steps
-// through it a bounded number of pages at a time on a thread of low priority, yielding between
-// steps. When the worker goes (the window closes, the program ends), a running copy stops at its
+// add nothing. A drawn copy begins a moment after the sale (the receipt, the drawer and the next
+// customer's first scan come first), reads the file as of the moment it begins (db::DatabaseCopy)
+// and steps through it a bounded number of pages at a time on a thread of low priority, yielding
+// between steps. When the worker goes (the window closes, the program ends), a running copy stops at its
 // next step, its partial file is removed and the old copy stays whole; nobody waits for the rest.
 class LatestBackupWorker : public QObject {
     Q_OBJECT
@@ -35,8 +38,9 @@ public:
     AfterSaleBackup::Outcome copyTo(const QString& target);
 
     void setDraw(AfterSaleBackup::Draw draw);
-    // The pace of the copy: pages per step, and what happens between two steps (on the copying
-    // thread). Read when a copy begins.
+    // The pace of the copy: how long after the draw it begins, pages per step, and what happens
+    // between two steps (on the copying thread). Read when a copy is drawn.
+    void setStartDelay(std::chrono::milliseconds delay);
     void setPagesPerStep(int pages);
     void setPause(db::DatabaseCopy::Pause pause);
 
@@ -46,6 +50,7 @@ public:
 
     // 1 MiB of the shop's 1 KiB pages per step.
     static constexpr int kPagesPerStep = 1024;
+    static constexpr std::chrono::milliseconds kStartDelay{1000};
 
 signals:
     // Emitted on the copying thread when a copy ends, whole or failed (not when it was stopped);
@@ -59,9 +64,11 @@ private:
     const QString databasePath_;
     AfterSaleBackup rule_;
     mutable std::mutex mutex_;
+    std::condition_variable stopping_;
     bool running_ = false;
     bool pending_ = false;
     int begun_ = 0;
+    std::chrono::milliseconds startDelay_ = kStartDelay;
     int pagesPerStep_ = kPagesPerStep;
     db::DatabaseCopy::Pause pause_;
     std::atomic<bool> stop_{false};

@@ -44,7 +44,9 @@ struct Gate {
             int seen = gate->most;
             while (now > seen && !gate->most.compare_exchange_weak(seen, now)) {
             }
-            while (!gate->open && !stop)
+            // Twenty seconds at the most, so that a copy that is never stopped fails the test
+            // rather than hanging it.
+            for (int i = 0; i < 10000 && !gate->open && !stop; ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
             --gate->inside;
         };

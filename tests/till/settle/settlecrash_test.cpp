@@ -225,6 +225,7 @@ protected:
                 // steps with its read of the file open, until the child ends.
                 std::atomic<bool> copying{false};
                 LatestBackupWorker copier(datFilePath());
+                copier.setStartDelay(std::chrono::milliseconds(0));
                 copier.setPagesPerStep(1);
                 copier.setPause([&copying](const std::atomic<bool>& stop) {
                     copying = true;
