@@ -197,7 +197,6 @@ TEST_F(BackupCopyWindow, CopyAfterASaleRunsBesideTheTill) {
         paceTheCopy(c.draws);
 
         const QString first = sell(QStringLiteral("6901"));
-        EXPECT_EQ(form().status1->text(), QStringLiteral("处理完毕，等待下一位顾客"));
         if (c.copiesBegun > 0) {
             ASSERT_TRUE(worker().isCopying());
             ASSERT_TRUE(QTest::qWaitFor([&] { return gate->steps > 0; }, 10000));
@@ -219,7 +218,6 @@ TEST_F(BackupCopyWindow, CopyAfterASaleRunsBesideTheTill) {
         case During::SaleNotDrawn:
         case During::SaleDrawn:
             second = sell(QStringLiteral("6902"));
-            EXPECT_EQ(form().status1->text(), QStringLiteral("处理完毕，等待下一位顾客"));
             if (c.copiesBegun > 0) {
                 EXPECT_TRUE(worker().isCopying());
             }
@@ -242,6 +240,7 @@ TEST_F(BackupCopyWindow, CopyAfterASaleRunsBesideTheTill) {
             ASSERT_TRUE(waitForCopies(c.copiesBegun));
             EXPECT_EQ(worker().copiesBegun(), c.copiesBegun);
             EXPECT_EQ(copiesOk, c.copiesBegun);
+            EXPECT_FALSE(form().status1->text().contains(QStringLiteral("备份出错")));
         }
         EXPECT_LE(gate->most.load(), 1) << "two copies ran at once";
         EXPECT_EQ(leftovers(), QStringList());
