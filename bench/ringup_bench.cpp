@@ -4,6 +4,7 @@
 // the same file, and on a copy of the file without the shop's indexes.
 //   ringup_bench --home DIR --bare DIR [benchmark options]
 // DIR of --home holds a generated shop (shopdb gen); --bare gets the copy without indexes.
+#include "db/backupfiles.h"
 #include "db/connection.h"
 #include "db/shopsetup.h"
 #include "platform/clock.h"
@@ -227,8 +228,10 @@ void openBareFiles(Shop& s) {
     const QString copy = s.bare + QStringLiteral("/dat.db");
     QDir().mkpath(s.bare);
     QFile::remove(copy);
-    if (!QFile::copy(s.home + QStringLiteral("/dat.db"), copy))
-        fail(QStringLiteral("cannot copy the file to ") + copy);
+    // Through the backup interface: the open file keeps recent pages in its write-ahead log.
+    QString error;
+    if (!db::copyDatabase(*s.sameFile, copy, &error))
+        fail(QStringLiteral("cannot copy the file to ") + copy + QStringLiteral(": ") + error);
     s.withoutIndexes = db::openShopDatabase(copy);
     for (const QString& index :
          column(*s.withoutIndexes, QStringLiteral("select name from sqlite_master where type='index' and sql "

@@ -17,10 +17,11 @@ QString latestBackupPath();
 // A copy the owner made by hand on `day`: the day + ".sBAK".
 QString manualBackupPath(const QDate& day);
 
-// Copies the open database into `target` with SQLite's backup interface: the copy is written
-// to a file beside the target and renamed into place only when it is complete, so a crash
-// never leaves a half-written backup. The connection stays open. Returns false and sets
-// `error` when the copy could not be made (the old target is then untouched).
+// Copies the open database into `target` on the caller's thread, to the end (DatabaseCopy): the
+// copy goes through SQLite's backup interface into a file beside the target that is renamed into
+// place only when it is complete, so a crash never leaves a half-written backup. The connection
+// stays open. Returns false and sets `error` when the copy could not be made (the old target is
+// then untouched).
 bool copyDatabase(Connection& source, const QString& target, QString* error = nullptr);
 
 } // namespace shop::db

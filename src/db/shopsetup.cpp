@@ -40,6 +40,17 @@ void copyShippedFiles(const QString& folder) {
     }
 }
 
+// The shop file keeps a write-ahead log, so that a copy of it (DatabaseCopy) reads one moment of
+// the file while the till goes on recording sales, and neither waits for the other. The mode is
+// kept in the file; a file that cannot be switched just now (the other program holds it, a
+// folder without write access) keeps its journal and works as before.
+void useWriteAheadLog(Connection& connection) {
+    try {
+        connection.scalar(QStringLiteral("PRAGMA journal_mode=WAL"));
+    } catch (const DbError&) {
+    }
+}
+
 } // namespace
 
 void insertDeliveredRows(Connection& c) {
@@ -114,6 +125,7 @@ std::unique_ptr<Connection> openShopDatabase(const QString& datPath, WriteCheck 
         }
     }
     upgradeSchema(*connection);
+    useWriteAheadLog(*connection);
     return connection;
 }
 

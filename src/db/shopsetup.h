@@ -32,7 +32,8 @@ enum class WriteCheck {
     Probe, // the caller records sales: a file it cannot write is refused at once
 };
 
-// Opens the shop's database with the program's key and brings an older layout up to date.
+// Opens the shop's database with the program's key, brings an older layout up to date and keeps
+// the file in write-ahead-log mode (copies read one moment of it while sales go on).
 // Refuses (DbError, the file left exactly as it was) a file that holds no shop (empty, or
 // without the shop's tables), a file of a newer layout than this program's, and, when asked to
 // probe, a file that cannot be written (read-only, or no journal can be made beside it).

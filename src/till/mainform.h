@@ -35,6 +35,7 @@ class QToolButton;
 namespace shop::till {
 
 class GlobalHotKey;
+class LatestBackupWorker;
 class OrderRecorder;
 class PickerGrid;
 class TDM;
@@ -168,6 +169,8 @@ public:
     double jf_addup = 0;
     // The receipt template read at start-up.
     QString receiptTemplateText;
+    // Refreshes "最新备份.nBAK" in the background after sales; stopped when the window goes.
+    LatestBackupWorker& latestBackup();
     // Where the last sale's receipt went.
     QString lastPrintMessage;
 
@@ -273,6 +276,7 @@ private:
     std::unique_ptr<GlobalHotKey> hotKey_;
     // Keeps the settlement's statements prepared from one sale to the next.
     std::unique_ptr<OrderRecorder> recorder_;
+    std::unique_ptr<LatestBackupWorker> latestBackup_;
 
     // ---- Ringing up (mainform_basket.cpp, mainform_member.cpp) ----
     // How a key press in one of the sale's own fields is handled, before the keyboard map.

@@ -7,6 +7,7 @@
 #include "platform/uiseam.h"
 #include "till/mainform.h"
 #include "till/receipt/receipttemplate.h"
+#include "till/settle/latestbackupworker.h"
 #include "till/settle/orderrecorder.h"
 #include "till/startup/dailybackup.h"
 #include "till/startup/globalhotkey.h"

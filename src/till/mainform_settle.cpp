@@ -9,7 +9,7 @@
 #include "till/numtext.h"
 #include "till/receipt/receiptfile.h"
 #include "till/receipt/receiptprinter.h"
-#include "till/settle/latestbackup.h"
+#include "till/settle/latestbackupworker.h"
 #include "till/settle/orderrecorder.h"
 #include "till/settle/payment.h"
 #include "till/startup/tdm.h"
@@ -343,10 +343,27 @@ bool TmainForm::settleSale() {
     status1->setText(lastPrintMessage.isEmpty() ? QStringLiteral("处理完毕，等待下一位顾客") : lastPrintMessage);
     cardNoEdit->setFocus();
 
-    // 14. Now and then the latest copy of the database, and the memory the sale needed.
-    AfterSaleBackup(dm().connection()).afterSale();
+    // 14. Now and then the latest copy of the database (in the background), and the memory the
+    // sale needed.
+    latestBackup().afterSale();
     malloc_trim(0);
     return true;
+}
+
+LatestBackupWorker& TmainForm::latestBackup() {
+    if (!latestBackup_) {
+        latestBackup_ = std::make_unique<LatestBackupWorker>(dm().connection().path());
+        // A copy that failed says so until the next message; the next draw tries again.
+        connect(
+            latestBackup_.get(), &LatestBackupWorker::copyFinished, this,
+            [this](bool ok, const QString& error) {
+                if (!ok)
+                    status1->setText(QStringLiteral("备份出错，请检查数据库！") +
+                                     (error.isEmpty() ? QString() : QStringLiteral("（%1）").arg(error)));
+            },
+            Qt::QueuedConnection);
+    }
+    return *latestBackup_;
 }
 
 void TmainForm::ResetSale() {

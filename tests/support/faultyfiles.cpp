@@ -10,15 +10,40 @@ FaultyFiles::Fault fault = FaultyFiles::Fault::None;
 int writeError = SQLITE_IOERR_WRITE;
 sqlite3_vfs* realVfs = nullptr;
 sqlite3_vfs faultyVfs;
-// The real file system's methods, and a copy of them whose writes can fail. The files are the
-// real file system's own; only their table of methods is swapped.
-const sqlite3_io_methods* realMethods = nullptr;
-sqlite3_io_methods faultyMethods;
+// The real file system's tables of methods (one for the database, one for the journal and the
+// write-ahead log), and copies of them whose writes can fail. The files are the real file
+// system's own; only their table of methods is swapped.
+struct Swapped {
+    const sqlite3_io_methods* real = nullptr;
+    sqlite3_io_methods faulty{};
+};
+Swapped swapped[4];
+
+const sqlite3_io_methods* realMethodsOf(sqlite3_file* file) {
+    for (const Swapped& s : swapped)
+        if (file->pMethods == &s.faulty)
+            return s.real;
+    return file->pMethods;
+}
 
 int faultyWrite(sqlite3_file* file, const void* data, int size, sqlite3_int64 offset) {
     if (fault == FaultyFiles::Fault::FailWrites)
         return writeError;
-    return realMethods->xWrite(file, data, size, offset);
+    return realMethodsOf(file)->xWrite(file, data, size, offset);
+}
+
+const sqlite3_io_methods* faultyTableFor(const sqlite3_io_methods* real) {
+    for (Swapped& s : swapped) {
+        if (s.real == real)
+            return &s.faulty;
+        if (!s.real) {
+            s.real = real;
+            s.faulty = *real;
+            s.faulty.xWrite = faultyWrite;
+            return &s.faulty;
+        }
+    }
+    return real;
 }
 
 int faultyOpen(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* outFlags) {
@@ -27,15 +52,8 @@ int faultyOpen(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, in
     if (fault == FaultyFiles::Fault::ReadOnlyFile && (flags & SQLITE_OPEN_MAIN_DB))
         flags = (flags & ~(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) | SQLITE_OPEN_READONLY;
     const int rc = realVfs->xOpen(realVfs, name, file, flags, outFlags);
-    if (rc == SQLITE_OK && file->pMethods) {
-        if (!realMethods) {
-            realMethods = file->pMethods;
-            faultyMethods = *realMethods;
-            faultyMethods.xWrite = faultyWrite;
-        }
-        if (file->pMethods == realMethods)
-            file->pMethods = &faultyMethods;
-    }
+    if (rc == SQLITE_OK && file->pMethods)
+        file->pMethods = faultyTableFor(file->pMethods);
     return rc;
 }
 

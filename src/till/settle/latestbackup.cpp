@@ -15,7 +15,18 @@ bool RefreshLatestBackup(db::Connection& connection, QString* error) {
 }
 
 AfterSaleBackup::AfterSaleBackup(db::Connection& connection, Draw draw)
-    : connection_(connection), draw_(std::move(draw)) {
+    : AfterSaleBackup(
+          [&connection](QString* error) {
+              return RefreshLatestBackup(connection, error) ? Outcome::Copied : Outcome::Failed;
+          },
+          std::move(draw)) {}
+
+AfterSaleBackup::AfterSaleBackup(Copy copy, Draw draw) : copy_(std::move(copy)) {
+    setDraw(std::move(draw));
+}
+
+void AfterSaleBackup::setDraw(Draw draw) {
+    draw_ = std::move(draw);
     if (!draw_)
         draw_ = [] { return int(QRandomGenerator::global()->bounded(4)); };
 }
@@ -25,7 +36,7 @@ AfterSaleBackup::Outcome AfterSaleBackup::afterSale(QString* error) {
         return Outcome::NotDrawn;
     if (!QFileInfo::exists(db::latestBackupPath()))
         return Outcome::NoLatestFile;
-    return RefreshLatestBackup(connection_, error) ? Outcome::Copied : Outcome::Failed;
+    return copy_(error);
 }
 
 } // namespace shop::till

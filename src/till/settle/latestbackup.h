@@ -19,15 +19,29 @@ class AfterSaleBackup {
 public:
     // A whole number from 0 to 3; the copy is made when it is 2.
     using Draw = std::function<int()>;
-    enum class Outcome { NotDrawn, NoLatestFile, Copied, Failed };
+    enum class Outcome {
+        NotDrawn,
+        NoLatestFile,
+        Copied,     // made on the spot
+        Failed,     // made on the spot, without success
+        Started,    // handed to the background copier, which began it
+        Remembered, // a copy was running: one more follows it
+    };
+    // Makes a drawn copy; `error` says why one failed.
+    using Copy = std::function<Outcome(QString* error)>;
 
+    // Copies on the caller's thread, from `connection`.
     explicit AfterSaleBackup(db::Connection& connection, Draw draw = {});
+    // Hands a drawn copy to `copy` (the background copier).
+    AfterSaleBackup(Copy copy, Draw draw);
+
     Outcome afterSale(QString* error = nullptr);
+    void setDraw(Draw draw);
 
     static constexpr int kDrawThatCopies = 2;
 
 private:
-    db::Connection& connection_;
+    Copy copy_;
     Draw draw_;
 };
 

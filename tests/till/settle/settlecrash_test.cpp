@@ -1,13 +1,22 @@
 // A till killed in the middle of a settlement leaves the whole order or nothing. Each case runs
 // the settlement in a forked child that kills itself with SIGKILL at one point: before the k-th
-// statement it runs, or at the k-th write, sync, truncate or delete it makes on the files.
+// statement it runs, or at the k-th write, sync, truncate or delete it makes on the files. In the
+// child the background copy of "最新备份.nBAK" is running meanwhile, holding its read of the file;
+// the old copy stays whole through every kill.
+#include "db/backupfiles.h"
+#include "db/databasecopy.h"
 #include "db/shopsetup.h"
+#include "db/textscramble.h"
 #include "platform/clock.h"
 #include "platform/shopfolder.h"
 #include "support/saledata.h"
 #include "support/shopfixture.h"
+#include "till/settle/latestbackupworker.h"
 #include "till/settle/orderrecorder.h"
 #include "till/shopgoods.h"
+
+#include <QDir>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -18,17 +27,21 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <optional>
+#include <thread>
 
 using namespace shop;
 using namespace shop::till;
 
 namespace {
 
-// Where the child stops. Counted from the start of the settlement; 0 means never.
+// Where the child stops. Counted from the start of the settlement, on the settling thread only
+// (the copy's own thread makes its file changes at times of its own); 0 means never.
 int killAt = 0;
 int counted = 0;
-bool armed = false;
+thread_local bool armed = false;
 
 void countAndMaybeDie() {
     if (!armed)
@@ -96,10 +109,27 @@ int fSectorSize(sqlite3_file* f) {
 int fCharacteristics(sqlite3_file* f) {
     return real(f)->pMethods->xDeviceCharacteristics(real(f));
 }
+// The shared memory of the write-ahead log's index. Its changes are plain memory writes; a writer
+// publishes them by giving its exclusive lock back, which is therefore a point too: the till also
+// dies once a sale is committed to the log and published in the index.
+int fShmMap(sqlite3_file* f, int page, int size, int extend, void volatile** out) {
+    return real(f)->pMethods->xShmMap(real(f), page, size, extend, out);
+}
+int fShmLock(sqlite3_file* f, int offset, int n, int flags) {
+    if (flags == (SQLITE_SHM_UNLOCK | SQLITE_SHM_EXCLUSIVE))
+        return change([&] { return real(f)->pMethods->xShmLock(real(f), offset, n, flags); });
+    return real(f)->pMethods->xShmLock(real(f), offset, n, flags);
+}
+void fShmBarrier(sqlite3_file* f) {
+    real(f)->pMethods->xShmBarrier(real(f));
+}
+int fShmUnmap(sqlite3_file* f, int deleteFlag) {
+    return real(f)->pMethods->xShmUnmap(real(f), deleteFlag);
+}
 const sqlite3_io_methods countingMethods = {
-    1,       fClose,         fRead,    fWrite,      fTruncate,        fSync,   fFileSize, fLock,
-    fUnlock, fCheckReserved, fControl, fSectorSize, fCharacteristics, nullptr, nullptr,   nullptr,
-    nullptr, nullptr,        nullptr};
+    2,         fClose,         fRead,    fWrite,      fTruncate,        fSync,   fFileSize, fLock,
+    fUnlock,   fCheckReserved, fControl, fSectorSize, fCharacteristics, fShmMap, fShmLock,  fShmBarrier,
+    fShmUnmap, nullptr,        nullptr};
 
 int vOpen(sqlite3_vfs*, const char* name, sqlite3_file* f, int flags, int* outFlags) {
     auto* file = reinterpret_cast<CountingFile*>(f);
@@ -136,6 +166,11 @@ public:
 
 enum class KillPoint { Statement, FileChange };
 
+QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 // The values a settlement changes, read on a fresh look at the file.
 using Totals = std::array<double, 7>;
 Totals totals(db::Connection& db) {
@@ -153,7 +188,7 @@ class SettleCrash : public ::testing::Test {
 protected:
     void SetUp() override {
         Clock::setFixed(QDateTime(QDate(2015, 3, 4), QTime(18, 5, 9)).toUTC());
-        test::addMember(shop.db(), QStringLiteral("M1"), 100);
+        test::addMember(shop.db(), QStringLiteral("M1"), 1000);
         salesId = test::addSalesPerson(shop.db(), QStringLiteral("小王"));
         for (int i = 0; i < 3; ++i)
             goods[i] = test::addGoods(
@@ -186,13 +221,29 @@ protected:
                 if (point == KillPoint::Statement)
                     sqlite3_trace_v2(till.handle(), SQLITE_TRACE_STMT, onStatement, nullptr);
                 OrderRecorder recorder(till, ShopRules::load(till));
+                // The copy drawn after the last sale is under way, standing between two of its
+                // steps with its read of the file open, until the child ends.
+                std::atomic<bool> copying{false};
+                LatestBackupWorker copier(datFilePath());
+                copier.setStartDelay(std::chrono::milliseconds(0));
+                copier.setPagesPerStep(1);
+                copier.setPause([&copying](const std::atomic<bool>& stop) {
+                    copying = true;
+                    while (!stop)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                });
+                copier.copyTo(db::latestBackupPath());
+                for (int i = 0; i < 10000 && !copying; ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                if (!copying)
+                    _exit(204);
                 killAt = k;
                 counted = 0;
                 armed = true;
                 const bool ok = recorder.settle(sale()).ok;
                 armed = false;
                 // The count travels back in the exit code.
-                code = ok ? std::min(counted, 200) : 201;
+                code = !ok ? 201 : !copier.isCopying() ? 203 : std::min(counted, 200);
             } catch (...) {
                 code = 202;
             }
@@ -216,10 +267,14 @@ protected:
             vfs.emplace();
         auto till = db::openShopDatabase(datFilePath());
         const Totals start = totals(shop.db());
+        const QString latest = db::latestBackupPath();
+        ASSERT_TRUE(db::copyDatabase(shop.db(), latest));
+        const QByteArray oldCopy = fileBytes(latest);
         // A full run first: how many points there are and what a whole order changes.
         const auto [points, killed] = runChild(*till, point, 0);
         ASSERT_FALSE(killed);
         ASSERT_GT(points, 4);
+        ASSERT_LT(points, 200);
         const Totals afterOne = totals(shop.db());
         Totals delta;
         for (size_t i = 0; i < delta.size(); ++i)
@@ -227,13 +282,17 @@ protected:
         ASSERT_EQ(delta[0], 1);
         ASSERT_EQ(delta[1], 3);
 
+        // Then a kill at each point in turn, until a child gets through its whole settlement: a
+        // later run may pass a few more points than the first (the log's read marks are set up
+        // anew once the file has changed), and the last of them come after the commit.
         int whole = 0, nothing = 0;
-        for (int k = 1; k <= points; ++k) {
+        bool gotThrough = false;
+        for (int k = 1; k <= 200 && !gotThrough; ++k) {
             SCOPED_TRACE(k);
             const Totals before = totals(shop.db());
             const auto [passed, wasKilled] = runChild(*till, point, k);
-            EXPECT_TRUE(wasKilled);
-            (void)passed;
+            gotThrough = !wasKilled;
+            EXPECT_TRUE(wasKilled || k > points) << "the child passed only " << passed << " points";
             // Another connection finds the file as the killed till left it (a hot journal is
             // rolled back on the first read).
             db::Connection& look = shop.db();
@@ -242,16 +301,25 @@ protected:
             for (size_t i = 0; i < delta.size(); ++i)
                 expectWhole[i] += delta[i];
             if (after == before) {
-                ++nothing;
+                EXPECT_TRUE(wasKilled) << "a settlement that got through stored nothing";
+                nothing += wasKilled;
             } else {
                 EXPECT_EQ(after, expectWhole) << "a half-written sale";
-                ++whole;
+                whole += wasKilled;
             }
             EXPECT_EQ(look.scalar(QStringLiteral("select count(*) from orderlist o where (select count(*) from "
                                                  "order_detail d where d.order_id=o.order_id)<>3"))
                           .toInt(),
                       0);
+            EXPECT_EQ(fileBytes(latest), oldCopy) << "the old copy was touched";
         }
+        // What the killed copies left (their partial files) goes with the next copy, which is whole.
+        QString error;
+        ASSERT_TRUE(db::copyDatabase(shop.db(), latest, &error)) << error.toStdString();
+        EXPECT_EQ(QDir(db::backupFolder()).entryList(QDir::Files), QStringList{QStringLiteral("最新备份.nBAK")});
+        auto copy = db::Connection::open(latest, db::databasePassword());
+        EXPECT_EQ(copy->scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+        EXPECT_EQ(totals(*copy), totals(shop.db()));
         EXPECT_GT(nothing, 0);
         if (point == KillPoint::FileChange) {
             EXPECT_GT(whole, 0); // killed after the commit point: the sale is there
