@@ -3,6 +3,7 @@
 #include "db/messages.h"
 #include "platform/shopfolder.h"
 #include "till/mainform.h"
+#include "till/startup/loginform.h"
 #include "till/startup/singleinstance.h"
 #include "till/startup/tdm.h"
 #include "till/tillsettings.h"
@@ -10,6 +11,7 @@
 
 #include <QApplication>
 #include <QLocale>
+#include <QTimer>
 
 #include <malloc.h>
 
@@ -32,7 +34,10 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    std::unique_ptr<TDM> dm = TDM::DataModuleCreate();
+    // The shop file opens on a thread of its own while the login's look is made ready.
+    TDM::Opening opening = TDM::startOpening();
+    TloginForm::prepareLook();
+    std::unique_ptr<TDM> dm = TDM::DataModuleCreate(std::move(opening));
     if (!dm)
         return 1;
 
@@ -41,7 +46,7 @@ int main(int argc, char** argv) {
     if (!window.FormCreate())
         return 0;
     window.show();
-    // Give back what the start-up needed and no longer does.
-    malloc_trim(0);
+    // Give back what the start-up needed and no longer does, once the window has been painted.
+    QTimer::singleShot(0, [] { malloc_trim(0); });
     return app.exec();
 }

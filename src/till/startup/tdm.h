@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -26,9 +27,16 @@ class TDM {
 public:
     // Opens AppPath() + "dat.db": when the file is missing, shows "数据库文件不存在" and returns
     // nothing (the program then ends before any window opens). Otherwise opens the file with
-    // the program's key, tops up the columns the till needs and probes the network. Errors of
+    // the program's key, tops up the columns the till needs and starts the network probe. Errors of
     // the engine (a wrong key, a damaged file) are shown as its message and return nothing.
     static std::unique_ptr<TDM> DataModuleCreate();
+    // The same in two halves, so that the start-up does other work while the file opens: the
+    // file is opened and brought up to date on a thread of its own (the key derivation of the
+    // encrypted file is the longest step of the start), then the module is made, or the refusal
+    // shown, on the window's thread. An invalid Opening means that dat.db does not exist.
+    using Opening = std::future<std::unique_ptr<db::Connection>>;
+    static Opening startOpening();
+    static std::unique_ptr<TDM> DataModuleCreate(Opening opening);
     // Opens an already open connection's module (tests); `probeNetwork` false keeps it offline.
     explicit TDM(std::unique_ptr<db::Connection> connection, bool probeNetwork = true);
     ~TDM();
@@ -42,14 +50,16 @@ public:
     void topUpSchema();
     // The till's online check: the cloud probe address answers within a few seconds.
     static bool CheckOnline();
+    // The answer of CheckOnline, run once in the background from the module's creation so that
+    // the login never waits for the network. Asking before the probe has ended waits for it (at
+    // most its time-out); false when the module was made without a probe.
+    bool NetOnline() const;
 
     std::vector<DiscountTier> discountTiers();
     // Accounts whose rights level is below `belowAdmin`, in table order.
     std::vector<SellerAccount> sellers(int belowAdmin);
     // The stored (scrambled) password of `name`, empty when there is no such account.
     QString storedPassword(const QString& name);
-
-    bool NetOnline = false;
 
     // General work: lookups, the settlement.
     db::Query ZQuery;
@@ -63,7 +73,10 @@ public:
     db::Query tmpQuery;
 
 private:
+    void startOnlineCheck();
+
     std::unique_ptr<db::Connection> connection_;
+    std::shared_future<bool> online_;
 };
 
 } // namespace shop::till
