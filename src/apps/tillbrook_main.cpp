@@ -19,23 +19,31 @@ using namespace shop;
 using namespace shop::till;
 
 int main(int argc, char** argv) {
+    // The single-instance lock and the opening of the shop file come before the window system:
+    // the file's key derivation is the longest step of the start, and runs on a thread of its
+    // own while the connection to the display, the style and the login's look are set up.
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    initAppPath(arguments);
+    QCoreApplication::setApplicationName(QStringLiteral("tillbrook"));
+    SingleInstance instance;
+    const bool alone = instance.acquire();
+    TDM::Opening opening;
+    if (alone)
+        opening = TDM::startOpening();
+
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("tillbrook"));
     QApplication::setApplicationDisplayName(QStringLiteral("收银台"));
     QApplication::setQuitOnLastWindowClosed(false);
-    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
-    initAppPath(QApplication::arguments().mid(1));
     applyTillStyle(app,
                    IniFile(TillSettings::filePath()).readInteger(QStringLiteral("cash"), QStringLiteral("color"), 0));
-
-    SingleInstance instance;
-    if (!instance.acquire()) {
+    if (!alone) {
         ShowNotice(QStringLiteral("已有前台在运行!"));
         return 0;
     }
 
-    // The shop file opens on a thread of its own while the login's look is made ready.
-    TDM::Opening opening = TDM::startOpening();
     TloginForm::prepareLook();
     std::unique_ptr<TDM> dm = TDM::DataModuleCreate(std::move(opening));
     if (!dm)
