@@ -3,6 +3,7 @@
 #include "../basketlines.h"
 #include "../shopgoods.h"
 #include "db/textscramble.h"
+#include "support/queryplan.h"
 #include "support/shopfixture.h"
 #include "till/dialogs/countedcard.h"
 #include "till/dialogs/goodsquery.h"
@@ -161,6 +162,15 @@ TEST(GoodsQuery, PagesGoOnInTheTablesOrderAndTheCountTakesTheDecidingLookup) {
     for (const QueriedGoods& g : allRows(query, QStringLiteral("dUp"), false, 2))
         names.append(g.name);
     EXPECT_EQ(names, (QStringList{QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙")}));
+    // Each page starts where the last ended: through the row id or the code's index, never a scan
+    // from the start of the table nor a sort of every row found.
+    for (const bool fuzzy : {true, false}) {
+        GoodsSearch search(query, fuzzy ? QStringLiteral("88") : QStringLiteral("dup"), fuzzy);
+        ASSERT_FALSE(search.nextPage(2).empty());
+        const QStringList plan = test::queryPlan(c, query.sql());
+        EXPECT_TRUE(test::searchesByIndex(plan)) << plan.join(u'|').toStdString();
+        EXPECT_FALSE(plan.join(u'|').contains(QStringLiteral("TEMP B-TREE"))) << plan.join(u'|').toStdString();
+    }
     // A search that finds nothing ends at once and has nothing to count.
     GoodsSearch none(query, QStringLiteral("nowhere"), true);
     EXPECT_TRUE(none.nextPage(5).empty());
