@@ -110,6 +110,24 @@ void WindowFirstScreen(benchmark::State& state) {
         state.SkipWithError("the first page was not shown");
 }
 
+// Enter in the query field until the window's handler is done: the rows are in the grid's
+// model, the first row current, the count asked for; the painting is left out.
+void WindowRowsIn(benchmark::State& state) {
+    Shop& s = *shopUnderTest;
+    TgoodsqueryForm& q = *s.query;
+    for (auto _ : state) {
+        state.PauseTiming();
+        q.queryEdit->setFocus();
+        q.queryEdit->setText(s.text);
+        q.tipLbl->clear();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        QTest::keyClick(q.queryEdit, Qt::Key_Return);
+    }
+    if (q.model().rowCount() != GoodsQueryModel::kFirstPage)
+        state.SkipWithError("the first page was not read");
+}
+
 // The same, until the label shows the number found, counted on the side.
 void WindowCounted(benchmark::State& state) {
     Shop& s = *shopUnderTest;
@@ -206,6 +224,7 @@ int main(int argc, char** argv) {
     std::printf("partial search for \"%s\": %lld goods found\n", qPrintable(shop.text), shop.found);
 
     for (auto* bench : {benchmark::RegisterBenchmark("WindowFirstScreen", WindowFirstScreen),
+                        benchmark::RegisterBenchmark("WindowRowsIn", WindowRowsIn),
                         benchmark::RegisterBenchmark("RawFirst50Rows", RawFirst50Rows)})
         bench->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly(true);
     for (auto* bench : {benchmark::RegisterBenchmark("WindowCounted", WindowCounted),
@@ -219,6 +238,9 @@ int main(int argc, char** argv) {
     if (m.count("WindowFirstScreen") && m.count("RawFirst50Rows"))
         std::printf("\nfirst screen in the window / raw statement's first 50 rows: %.2f (limit 1.5)\n",
                     m.at("WindowFirstScreen") / m.at("RawFirst50Rows"));
+    if (m.count("WindowRowsIn") && m.count("RawFirst50Rows"))
+        std::printf("rows in the window's grid, before painting / raw statement's first 50 rows: %.2f\n",
+                    m.at("WindowRowsIn") / m.at("RawFirst50Rows"));
     if (m.count("WindowCounted") && m.count("RawAllRows"))
         std::printf("number found in the window / raw statement read to its end: %.2f\n",
                     m.at("WindowCounted") / m.at("RawAllRows"));

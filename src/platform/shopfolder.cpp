@@ -11,6 +11,7 @@ QString& appPathStorage() {
     static QString path;
     return path;
 }
+
 // Also before the application object exists (the till looks for its shop file first thing).
 QString executableFolder() {
     if (QCoreApplication::instance())

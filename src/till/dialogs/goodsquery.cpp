@@ -4,6 +4,7 @@
 #include "db/sqlroutines.h"
 
 #include <QFile>
+#include <QTimer>
 
 #include <sqlite3.h>
 
@@ -105,13 +106,14 @@ std::vector<QueriedGoods> GoodsSearch::nextPage(int rows) {
     // The goods id orders the rows as the table holds them, which is the order in which the
     // lookups without it return them, and lets each page start where the last one ended.
     const auto read = [&](int condition) {
+        // Closed however the read ends: an open statement would hold the file's read lock.
+        const std::unique_ptr<db::Query, void (*)(db::Query*)> closing(&query_, [](db::Query* q) { q->close(); });
         db::OpenSql(query_,
                     kColumns + conditions_[condition] +
                         QStringLiteral(" and goods_id>:after order by goods_id limit :n"),
                     {{QStringLiteral("t"), value_}, {QStringLiteral("after"), after_}, {QStringLiteral("n"), rows}});
         for (; !query_.eof(); query_.next())
             page.push_back(queried(query_));
-        query_.close();
     };
     if (deciding_ >= 0) {
         read(deciding_);
@@ -158,10 +160,18 @@ void GoodsCounter::count(const QString& sql, const db::Params& params) {
         const std::lock_guard lock(mutex_);
         job_ = Job{++latest_, sql, params};
         interruptLocked();
+    }
+    // The count starts once the window has handled what is waiting (the first screen of rows is
+    // painted first), so that the scan of the whole table does not compete with it.
+    QTimer::singleShot(0, this, [this] {
+        const std::lock_guard lock(mutex_);
+        if (!job_)
+            return;
+        job_->released = true;
         if (!worker_.joinable())
             worker_ = std::thread([this] { run(); });
-    }
-    wake_.notify_all();
+        wake_.notify_all();
+    });
 }
 
 void GoodsCounter::cancel() {
@@ -196,7 +206,7 @@ void GoodsCounter::run() {
         Job job;
         {
             std::unique_lock lock(mutex_);
-            wake_.wait(lock, [this] { return stopping_ || job_.has_value(); });
+            wake_.wait(lock, [this] { return stopping_ || (job_ && job_->released); });
             if (stopping_)
                 return;
             job = std::move(*job_);

@@ -88,6 +88,7 @@ private:
         quint64 number;
         QString sql;
         db::Params params;
+        bool released = false; // may start
     };
     void run();
     void interruptLocked();

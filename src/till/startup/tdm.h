@@ -27,8 +27,9 @@ class TDM {
 public:
     // Opens AppPath() + "dat.db": when the file is missing, shows "数据库文件不存在" and returns
     // nothing (the program then ends before any window opens). Otherwise opens the file with
-    // the program's key, tops up the columns the till needs and starts the network probe. Errors of
-    // the engine (a wrong key, a damaged file) are shown as its message and return nothing.
+    // the program's key, tops up the columns the till needs and starts the network probe.
+    // Errors of the engine (a wrong key, a damaged file) are shown as its message and return
+    // nothing.
     static std::unique_ptr<TDM> DataModuleCreate();
     // The same in two halves, so that the start-up does other work while the file opens: the
     // file is opened and brought up to date on a thread of its own (the key derivation of the
