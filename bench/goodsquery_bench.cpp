@@ -6,21 +6,15 @@
 //   goodsquery_bench --home DIR [--text TEXT] [benchmark options]
 // DIR holds a generated shop (shopdb gen). TEXT defaults to "1", found in about 140,000 of
 // 200,000 generated barcodes.
+#include "benchtill.h"
 #include "db/connection.h"
-#include "db/shopsetup.h"
 #include "db/sqlroutines.h"
-#include "platform/recordingseam.h"
-#include "platform/shopfolder.h"
 #include "till/dialogs/goodsqueryform.h"
-#include "till/mainform.h"
-#include "till/startup/loginform.h"
-#include "till/startup/tdm.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QTableView>
 #include <QTest>
 
@@ -39,13 +33,9 @@ namespace {
 
 const QString kRawStatement = QStringLiteral("select * from goods where hide=0 and barcode like :t escape '\\'");
 
-struct Shop {
+struct Shop : bench::BenchTill {
     QString home;
     QString text = QStringLiteral("1");
-    std::unique_ptr<ui::RecordingSeam> seam;
-    std::unique_ptr<TDM> dm;
-    TillSession session;
-    std::unique_ptr<TmainForm> form;
     std::unique_ptr<TgoodsqueryForm> query;
     std::unique_ptr<db::Connection> raw;
     qint64 found = 0;
@@ -59,19 +49,8 @@ Shop* shopUnderTest = nullptr;
 }
 
 void openWindows(Shop& s) {
-    setAppPath(s.home);
-    s.seam = std::make_unique<ui::RecordingSeam>();
-    s.dm = std::make_unique<TDM>(db::openShopDatabase(s.home + QStringLiteral("/dat.db")), false);
-    s.seam->modals.push_back([](QDialog& dialog) {
-        auto& login = dynamic_cast<TloginForm&>(dialog);
-        login.Edit1->setText(QString::fromUtf16(db::kInitialCashierPassword));
-        login.loginBtn->click();
-        return dialog.result();
-    });
-    s.form = std::make_unique<TmainForm>(*s.dm, s.session);
-    if (!s.form->FormCreate())
-        fail(QStringLiteral("the cashier could not log in"));
-    s.form->show();
+    if (const QString why = s.openTill(s.home); !why.isEmpty())
+        fail(why);
     // The query window as F3 opens it, kept up for every run.
     s.query = std::make_unique<TgoodsqueryForm>(*s.form);
     s.query->show();
@@ -90,39 +69,31 @@ void openWindows(Shop& s) {
         fail(QStringLiteral("the search finds %1 goods: run shopdb gen first").arg(s.found));
 }
 
-// Enter in the query field until the first rows are painted in the grid.
-void WindowFirstScreen(benchmark::State& state) {
-    Shop& s = *shopUnderTest;
-    TgoodsqueryForm& q = *s.query;
-    for (auto _ : state) {
-        state.PauseTiming();
-        q.queryEdit->setFocus();
-        q.queryEdit->setText(s.text);
-        q.tipLbl->clear();
-        QCoreApplication::processEvents();
-        state.ResumeTiming();
-        QTest::keyClick(q.queryEdit, Qt::Key_Return);
-        // The grid and the label paint what changed, as the event loop does next.
-        q.goodsqeyGrid->viewport()->repaint();
-        q.tipLbl->repaint();
-    }
-    if (q.model().rowCount() != GoodsQueryModel::kFirstPage)
-        state.SkipWithError("the first page was not shown");
+// Outside the timing: the search text back in the field, the number found not shown, nothing
+// left for the event loop.
+void retype(benchmark::State& state, Shop& s) {
+    state.PauseTiming();
+    s.query->queryEdit->setFocus();
+    s.query->queryEdit->setText(s.text);
+    s.query->tipLbl->clear();
+    QCoreApplication::processEvents();
+    state.ResumeTiming();
 }
 
-// Enter in the query field until the window's handler is done: the rows are in the grid's
-// model, the first row current, the count asked for; the painting is left out.
-void WindowRowsIn(benchmark::State& state) {
+// Enter in the query field until the first rows are painted in the grid (`paint`), or until the
+// window's handler is done: the rows in the grid's model, the first row current, the count
+// asked for.
+void windowEnter(benchmark::State& state, bool paint) {
     Shop& s = *shopUnderTest;
     TgoodsqueryForm& q = *s.query;
     for (auto _ : state) {
-        state.PauseTiming();
-        q.queryEdit->setFocus();
-        q.queryEdit->setText(s.text);
-        q.tipLbl->clear();
-        QCoreApplication::processEvents();
-        state.ResumeTiming();
+        retype(state, s);
         QTest::keyClick(q.queryEdit, Qt::Key_Return);
+        if (paint) {
+            // The grid and the label paint what changed, as the event loop does next.
+            q.goodsqeyGrid->viewport()->repaint();
+            q.tipLbl->repaint();
+        }
     }
     if (q.model().rowCount() != GoodsQueryModel::kFirstPage)
         state.SkipWithError("the first page was not read");
@@ -134,12 +105,7 @@ void WindowCounted(benchmark::State& state) {
     TgoodsqueryForm& q = *s.query;
     const QString expected = QString::number(s.found) + QStringLiteral("项结果符合查询要求");
     for (auto _ : state) {
-        state.PauseTiming();
-        q.queryEdit->setFocus();
-        q.queryEdit->setText(s.text);
-        q.tipLbl->clear();
-        QCoreApplication::processEvents();
-        state.ResumeTiming();
+        retype(state, s);
         QTest::keyClick(q.queryEdit, Qt::Key_Return);
         while (q.tipLbl->text() != expected)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
@@ -205,16 +171,11 @@ public:
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     Shop shop;
-    std::vector<char*> rest{argv[0]};
-    for (int i = 1; i < argc; ++i) {
-        const QString arg = QString::fromLocal8Bit(argv[i]);
-        if (arg == u"--home" && i + 1 < argc)
-            shop.home = QString::fromLocal8Bit(argv[++i]);
-        else if (arg == u"--text" && i + 1 < argc)
-            shop.text = QString::fromLocal8Bit(argv[++i]);
-        else
-            rest.push_back(argv[i]);
-    }
+    std::vector<char*> rest;
+    auto options = bench::takeOptions(argc, argv, {QStringLiteral("--home"), QStringLiteral("--text")}, rest);
+    shop.home = options[QStringLiteral("--home")];
+    if (options.count(QStringLiteral("--text")))
+        shop.text = options[QStringLiteral("--text")];
     int restCount = int(rest.size());
     QApplication app(restCount, rest.data());
     if (shop.home.isEmpty())
@@ -223,8 +184,8 @@ int main(int argc, char** argv) {
     openWindows(shop);
     std::printf("partial search for \"%s\": %lld goods found\n", qPrintable(shop.text), shop.found);
 
-    for (auto* bench : {benchmark::RegisterBenchmark("WindowFirstScreen", WindowFirstScreen),
-                        benchmark::RegisterBenchmark("WindowRowsIn", WindowRowsIn),
+    for (auto* bench : {benchmark::RegisterBenchmark("WindowFirstScreen", windowEnter, true),
+                        benchmark::RegisterBenchmark("WindowRowsIn", windowEnter, false),
                         benchmark::RegisterBenchmark("RawFirst50Rows", RawFirst50Rows)})
         bench->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly(true);
     for (auto* bench : {benchmark::RegisterBenchmark("WindowCounted", WindowCounted),

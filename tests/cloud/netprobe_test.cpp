@@ -21,10 +21,14 @@
 using namespace shop;
 
 namespace {
-void writeCloudIni(const QString& folder, const QByteArray& body) {
+// The shop's probe address: the loopback port `port`, with a connect time-out when above 0.
+void probeAt(const QString& folder, int port, int connectTimeout = 0) {
     QFile ini(folder + QStringLiteral("cloud.ini"));
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write(body);
+    ini.write("[cloud]\n");
+    if (connectTimeout > 0)
+        ini.write("connect_timeout=" + QByteArray::number(connectTimeout) + "\n");
+    ini.write("probe=http://127.0.0.1:" + QByteArray::number(port) + "/\n");
 }
 
 // A web server on loopback that answers every request with "ok".
@@ -103,8 +107,7 @@ TEST(NetProbe, AFreshShopIsOffline) {
 TEST(NetProbe, OnlineWhenTheProbeAddressAnswers) {
     test::TempShop shop;
     WebServer server;
-    writeCloudIni(shop.folder(),
-                  QByteArray("[cloud]\nprobe=http://127.0.0.1:") + QByteArray::number(server.port()) + "/\n");
+    probeAt(shop.folder(), server.port());
     EXPECT_TRUE(till::TDM::CheckOnline());
 }
 
@@ -139,8 +142,7 @@ TEST(NetProbe, AProbeThatNeverAnswersGivesUpWithinTheTimeOut) {
     // A listening socket that accepts nothing and answers nothing.
     QTcpServer silent;
     ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
-    writeCloudIni(shop.folder(), QByteArray("[cloud]\nconnect_timeout=1\nprobe=http://127.0.0.1:") +
-                                     QByteArray::number(silent.serverPort()) + "/\n");
+    probeAt(shop.folder(), silent.serverPort(), 1);
     QElapsedTimer timer;
     timer.start();
     EXPECT_FALSE(till::TDM::CheckOnline());
@@ -152,8 +154,7 @@ TEST(NetProbe, TheDataModuleProbesInTheBackgroundAndKeepsTheAnswer) {
     test::TempShop shop;
     QTcpServer silent;
     ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
-    writeCloudIni(shop.folder(), QByteArray("[cloud]\nconnect_timeout=2\nprobe=http://127.0.0.1:") +
-                                     QByteArray::number(silent.serverPort()) + "/\n");
+    probeAt(shop.folder(), silent.serverPort(), 2);
     QElapsedTimer timer;
     timer.start();
     till::TDM offline(db::openShopDatabase(shop.path(QStringLiteral("dat.db"))));
@@ -164,8 +165,7 @@ TEST(NetProbe, TheDataModuleProbesInTheBackgroundAndKeepsTheAnswer) {
     EXPECT_FALSE(offline.NetOnline());
 
     WebServer server;
-    writeCloudIni(shop.folder(),
-                  QByteArray("[cloud]\nprobe=http://127.0.0.1:") + QByteArray::number(server.port()) + "/\n");
+    probeAt(shop.folder(), server.port());
     till::TDM online(db::openShopDatabase(shop.path(QStringLiteral("dat.db"))));
     EXPECT_TRUE(online.NetOnline());
     till::TDM withoutProbe(db::openShopDatabase(shop.path(QStringLiteral("dat.db"))), false);
