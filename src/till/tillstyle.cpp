@@ -8,6 +8,8 @@
 #include <QProxyStyle>
 #include <QStyleOption>
 
+#include <initializer_list>
+
 namespace shop::till {
 
 namespace {
@@ -53,7 +55,7 @@ QFont tillFont(int pixelSize) {
     font.setPixelSize(pixelSize);
     // Unhinted outlines look the same at these sizes, and spare the font engine the automatic
     // hinter, whose first use reads some hundred glyphs across the font file to measure the
-    // script: about 3 MB of the file kept in memory for the till's whole run.
+    // script: some 2 MB of the file kept in memory for the till's whole run.
     font.setHintingPreference(QFont::PreferNoHinting);
     return font;
 }
