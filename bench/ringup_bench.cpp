@@ -4,6 +4,7 @@
 // the same file, and on a copy of the file without the shop's indexes.
 //   ringup_bench --home DIR --bare DIR [benchmark options]
 // DIR of --home holds a generated shop (shopdb gen); --bare gets the copy without indexes.
+#include "benchtill.h"
 #include "db/backupfiles.h"
 #include "db/connection.h"
 #include "db/shopsetup.h"
@@ -149,13 +150,9 @@ struct BareLookups {
     BareStatement byCard;
 };
 
-struct Shop {
+struct Shop : bench::BenchTill {
     QString home;
     QString bare;
-    std::unique_ptr<ui::RecordingSeam> seam;
-    std::unique_ptr<TDM> dm;
-    TillSession session;
-    std::unique_ptr<TmainForm> form;
     std::vector<QString> barcodes; // the first kBasketLines fill the basket
     std::vector<QString> cards;
     std::unique_ptr<db::Connection> sameFile;
@@ -183,22 +180,8 @@ QStringList column(db::Connection& c, const QString& sql, const db::Params& para
 }
 
 void openTill(Shop& s) {
-    setAppPath(s.home);
-    s.seam = std::make_unique<ui::RecordingSeam>();
-    s.dm = std::make_unique<TDM>(db::openShopDatabase(s.home + QStringLiteral("/dat.db")), false);
-    s.seam->modals.push_back([](QDialog& dialog) {
-        auto& login = dynamic_cast<TloginForm&>(dialog);
-        login.Edit1->setText(QString::fromUtf16(db::kInitialCashierPassword));
-        login.loginBtn->click();
-        return dialog.result();
-    });
-    s.form = std::make_unique<TmainForm>(*s.dm, s.session);
-    if (!s.form->FormCreate())
-        fail(QStringLiteral("the cashier could not log in"));
-    s.form->show();
-    QApplication::setActiveWindow(s.form.get());
-    if (!QTest::qWaitForWindowActive(s.form.get()))
-        fail(QStringLiteral("the window did not become active"));
+    if (const QString why = s.openTill(s.home); !why.isEmpty())
+        fail(why);
 
     db::Connection& c = s.dm->connection();
     for (const QString& code :
@@ -373,16 +356,10 @@ void printRatios(const std::map<std::string, MedianReporter::Median>& m) {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     Shop shop;
-    std::vector<char*> rest{argv[0]};
-    for (int i = 1; i < argc; ++i) {
-        const QString arg = QString::fromLocal8Bit(argv[i]);
-        if (arg == u"--home" && i + 1 < argc)
-            shop.home = QString::fromLocal8Bit(argv[++i]);
-        else if (arg == u"--bare" && i + 1 < argc)
-            shop.bare = QString::fromLocal8Bit(argv[++i]);
-        else
-            rest.push_back(argv[i]);
-    }
+    std::vector<char*> rest;
+    auto options = bench::takeOptions(argc, argv, {QStringLiteral("--home"), QStringLiteral("--bare")}, rest);
+    shop.home = options[QStringLiteral("--home")];
+    shop.bare = options[QStringLiteral("--bare")];
     int restCount = int(rest.size());
     QApplication app(restCount, rest.data());
     if (shop.home.isEmpty() || shop.bare.isEmpty())

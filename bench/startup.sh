@@ -9,11 +9,19 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="${1:-$root/build}"
 home=$(mktemp -d)
-display=:$((80 + RANDOM % 9))
-Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp &
+# The X server picks a display number that no other server holds (other benchmarks may run
+# their own at the same time) and writes it out once it accepts connections. It stays up between
+# the programs: without -noreset it resets when the last one ends and turns the next one away.
+displayfile=$(mktemp)
+Xvfb -displayfd 3 -noreset -screen 0 1280x800x24 -nolisten tcp 3>"$displayfile" &
 xvfb=$!
-export DISPLAY=$display XDG_RUNTIME_DIR=$(mktemp -d)
-trap 'kill $xvfb 2>/dev/null; rm -rf "$home" "$XDG_RUNTIME_DIR"' EXIT
+export XDG_RUNTIME_DIR=$(mktemp -d)
+trap 'kill $xvfb 2>/dev/null; rm -rf "$home" "$XDG_RUNTIME_DIR" "$displayfile"' EXIT
+until [ -s "$displayfile" ]; do
+    kill -0 $xvfb 2>/dev/null || { echo "Xvfb did not start" >&2; exit 1; }
+    sleep 0.05
+done
+export DISPLAY=:$(head -n1 "$displayfile")
 until xdotool getdisplaygeometry >/dev/null 2>&1; do sleep 0.1; done
 "$build/src/shopdb" --home "$home" init --demo >/dev/null
 

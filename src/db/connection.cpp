@@ -1,5 +1,7 @@
 #include "db/connection.h"
 
+#include "db/filekey.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QFile>
@@ -127,7 +129,9 @@ std::unique_ptr<Connection> Connection::open(const QString& path, const QByteArr
         throw DbError::engine(rc, message);
     }
     std::unique_ptr<Connection> connection(new Connection(db, path));
-    rc = sqlite3_key(db, key.constData(), int(key.size()));
+    // The key of a file that exists is derived here, far quicker than by the engine (filekey.h).
+    const QByteArray fileKey = mode == Mode::OpenExisting ? keyForFile(path, key) : key;
+    rc = sqlite3_key(db, fileKey.constData(), int(fileKey.size()));
     if (rc != SQLITE_OK)
         fail(db, rc);
     sqlite3_busy_handler(db, &Connection::onBusy, connection.get());

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 
 namespace shop {
 
@@ -10,6 +11,14 @@ QString& appPathStorage() {
     static QString path;
     return path;
 }
+
+// Also before the application object exists (the till looks for its shop file first thing).
+QString executableFolder() {
+    if (QCoreApplication::instance())
+        return QCoreApplication::applicationDirPath();
+    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+}
+
 } // namespace
 
 QStringList initAppPath(const QStringList& arguments) {
@@ -25,7 +34,7 @@ QStringList initAppPath(const QStringList& arguments) {
             rest.append(arg);
         }
     }
-    setAppPath(home.isEmpty() ? QCoreApplication::applicationDirPath() : home);
+    setAppPath(home.isEmpty() ? executableFolder() : home);
     return rest;
 }
 

@@ -2,8 +2,49 @@
 
 #include <QApplication>
 #include <QColor>
+#include <QIcon>
+#include <QImageReader>
+#include <QPixmap>
+#include <QProxyStyle>
+#include <QStyleOption>
+
+#include <initializer_list>
 
 namespace shop::till {
+
+namespace {
+
+// The platform's style with one change: the overflow arrow of a tool bar is read as the PNG that
+// it is. Left to the icon loader, the first tool bar would load every image format plug-in (SVG,
+// JPEG, GIF, ICO) only to ask each whether it reads the arrow, and the till would keep them all
+// in memory for its whole run without ever using them.
+class TillBaseStyle : public QProxyStyle {
+public:
+    QIcon standardIcon(StandardPixmap which, const QStyleOption* option, const QWidget* widget) const override {
+        const bool rightToLeft = (option ? option->direction : QApplication::layoutDirection()) == Qt::RightToLeft;
+        if (which == SP_ToolBarHorizontalExtensionButton)
+            return pngIcon(rightToLeft ? u"toolbar-ext-h-rtl-" : u"toolbar-ext-h-", {8, 16, 32});
+        if (which == SP_ToolBarVerticalExtensionButton)
+            return pngIcon(u"toolbar-ext-v-", {5, 10, 20});
+        return QProxyStyle::standardIcon(which, option, widget);
+    }
+
+private:
+    static QIcon pngIcon(QStringView name, std::initializer_list<int> sizes) {
+        QIcon icon;
+        for (const int size : sizes) {
+            QImageReader reader(
+                QStringLiteral(":/qt-project.org/styles/commonstyle/images/%1%2.png").arg(name).arg(size), "png");
+            reader.setAutoDetectImageFormat(false);
+            const QImage image = reader.read();
+            if (!image.isNull())
+                icon.addPixmap(QPixmap::fromImage(image));
+        }
+        return icon;
+    }
+};
+
+} // namespace
 
 QFont tillFont(int pixelSize) {
     QFont font;
@@ -12,6 +53,10 @@ QFont tillFont(int pixelSize) {
     font.setFamilies({QStringLiteral("SimSun"), QStringLiteral("宋体"), QStringLiteral("AR PL UMing CN"),
                       QStringLiteral("Noto Serif CJK SC"), QStringLiteral("WenQuanYi Zen Hei")});
     font.setPixelSize(pixelSize);
+    // Unhinted outlines look the same at these sizes, and spare the font engine the automatic
+    // hinter, whose first use reads some hundred glyphs across the font file to measure the
+    // script: some 2 MB of the file kept in memory for the till's whole run.
+    font.setHintingPreference(QFont::PreferNoHinting);
     return font;
 }
 
@@ -47,6 +92,7 @@ QString tillStyleSheet(int hue) {
 }
 
 void applyTillStyle(QApplication& app, int hue) {
+    QApplication::setStyle(new TillBaseStyle);
     app.setFont(tillFont());
     app.setStyleSheet(tillStyleSheet(hue));
 }

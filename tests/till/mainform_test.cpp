@@ -84,6 +84,26 @@ TEST(TillStart, MissingDatabaseOpensNoWindow) {
         EXPECT_FALSE(w->isVisible());
 }
 
+TEST(TillStart, TheFileOpensBesideTheStartAndARefusalIsShownAfterwards) {
+    test::TempShop shop;
+    {
+        ui::RecordingSeam seam;
+        std::unique_ptr<TDM> dm = TDM::DataModuleCreate(TDM::startOpening());
+        ASSERT_NE(dm, nullptr);
+        EXPECT_GT(dm->connection().scalar(QStringLiteral("select count(*) from seller")).toInt(), 0);
+        EXPECT_TRUE(seam.texts().isEmpty());
+    }
+    // Not a shop file: the engine's refusal travels from the opening thread to the error box.
+    QFile dat(shop.path(QStringLiteral("dat.db")));
+    ASSERT_TRUE(dat.open(QIODevice::WriteOnly));
+    dat.write(QByteArray(8192, 'x'));
+    dat.close();
+    ui::RecordingSeam seam;
+    EXPECT_EQ(TDM::DataModuleCreate(TDM::startOpening()), nullptr);
+    ASSERT_EQ(seam.texts().size(), 1);
+    EXPECT_TRUE(seam.texts().front().contains(QStringLiteral("无法打开数据库"))) << seam.texts().front().toStdString();
+}
+
 TEST(TillStart, OlderOrderTableGetsItsColumnsOnce) {
     test::TempShop shop;
     shop.db().execScript(QStringLiteral(

@@ -1,6 +1,7 @@
 #include "till/dialogs/goodsqueryform.h"
 
 #include "db/messages.h"
+#include "db/textscramble.h"
 #include "till/dialogs/fieldkeys.h"
 #include "till/mainform.h"
 #include "till/numtext.h"
@@ -9,6 +10,7 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -87,10 +89,36 @@ Qt::ItemFlags GoodsQueryModel::flags(const QModelIndex& index) const {
     return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
 }
 
-void GoodsQueryModel::setRows(std::vector<QueriedGoods> rows) {
+void GoodsQueryModel::setSearch(std::unique_ptr<GoodsSearch> search) {
+    std::vector<QueriedGoods> first = search->nextPage(kFirstPage);
     beginResetModel();
-    rows_ = std::move(rows);
+    rows_ = std::move(first);
+    search_ = std::move(search);
     endResetModel();
+}
+
+bool GoodsQueryModel::canFetchMore(const QModelIndex& parent) const {
+    return !parent.isValid() && !allRead();
+}
+
+void GoodsQueryModel::fetchMore(const QModelIndex& parent) {
+    if (!canFetchMore(parent))
+        return;
+    std::vector<QueriedGoods> page;
+    try {
+        page = search_->nextPage(kPage);
+    } catch (const db::DbError& e) {
+        search_.reset();
+        emit readFailed(e.message());
+        return;
+    }
+    if (!page.empty()) {
+        beginInsertRows({}, int(rows_.size()), int(rows_.size() + page.size()) - 1);
+        rows_.insert(rows_.end(), std::make_move_iterator(page.begin()), std::make_move_iterator(page.end()));
+        endInsertRows();
+    }
+    if (search_->atEnd())
+        emit allRowsRead(int(rows_.size()));
 }
 
 QString GoodsQueryModel::cellText(const QModelIndex& index) const {
@@ -127,7 +155,9 @@ QString GoodsQueryModel::cellText(const QModelIndex& index) const {
     }
 }
 
-TgoodsqueryForm::TgoodsqueryForm(TmainForm& main) : QDialog(&main), main_(main), model_(new GoodsQueryModel(this)) {
+TgoodsqueryForm::TgoodsqueryForm(TmainForm& main)
+    : QDialog(&main), main_(main), model_(new GoodsQueryModel(this)),
+      counter_(new GoodsCounter(main.dm().connection().path(), db::databasePassword(), this)) {
     setObjectName(QStringLiteral("TgoodsqueryForm"));
     setWindowTitle(QStringLiteral("商品查询"));
     setFixedSize(980, 513);
@@ -189,6 +219,27 @@ TgoodsqueryForm::TgoodsqueryForm(TmainForm& main) : QDialog(&main), main_(main),
     onEnter(queryEdit, [this] { queryBtnClick(); });
     onEnter(goodsqeyGrid, [this] { goodsqeyGridTake(); });
     connect(goodsqeyGrid, &QTableView::doubleClicked, this, [this] { goodsqeyGridTake(); });
+    // The number of rows found: counted on the side, or known once the list has been read to its end.
+    connect(counter_, &GoodsCounter::counted, this, &TgoodsqueryForm::showFound);
+    connect(model_, &GoodsQueryModel::allRowsRead, this, [this](int rows) {
+        counter_->cancel();
+        showFound(rows);
+    });
+    connect(counter_, &GoodsCounter::failed, this, [this](const QString& message) {
+        tipLbl->clear();
+        ShowError(message, this);
+    });
+    goodsqeyGrid->installEventFilter(this);
+    // Moving onto the last row read brings the next page, as scrolling the grid to its end does.
+    connect(goodsqeyGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) {
+                if (current.isValid() && current.row() == model_->rowCount() - 1)
+                    model_->fetchMore({});
+            });
+    // Shown once the grid has finished asking for rows.
+    connect(
+        model_, &GoodsQueryModel::readFailed, this, [this](const QString& message) { ShowError(message, this); },
+        Qt::QueuedConnection);
     queryEdit->setFocus();
 }
 
@@ -196,19 +247,41 @@ void TgoodsqueryForm::queryBtnClick() {
     const QString typed = queryEdit->text();
     if (typed.trimmed().isEmpty())
         return;
-    std::vector<QueriedGoods> rows;
+    counter_->cancel();
     try {
-        rows = queryGoods(main_.dm().goodsQuery, typed, mohuChk->isChecked());
+        model_->setSearch(std::make_unique<GoodsSearch>(main_.dm().goodsQuery, typed, mohuChk->isChecked()));
     } catch (const db::DbError& e) {
         ShowError(e.message(), this);
         return;
     }
-    const int found = int(rows.size());
-    model_->setRows(std::move(rows));
-    tipLbl->setText(QString::number(found) + QStringLiteral("项结果符合查询要求"));
-    if (found > 0)
+    if (model_->allRead()) {
+        showFound(model_->rowCount());
+    } else {
+        tipLbl->setText(QStringLiteral("正在统计结果数……"));
+        counter_->count(model_->search()->countSql(), model_->search()->countParams());
+    }
+    if (model_->rowCount() > 0)
         goodsqeyGrid->setCurrentIndex(model_->index(0, GoodsQueryModel::Barcode));
     goodsqeyGrid->setFocus();
+}
+
+bool TgoodsqueryForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == goodsqeyGrid && event->type() == QEvent::KeyPress && model_->rowCount() > 0) {
+        // As in a grid that selects whole rows, Home and End go to the first and the last row (the
+        // last one read, which brings the next page), in the column the cashier is in.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Home || key->key() == Qt::Key_End) && !(key->modifiers() & ~Qt::KeypadModifier)) {
+            const int column = std::max(0, goodsqeyGrid->currentIndex().column());
+            const int row = key->key() == Qt::Key_Home ? 0 : model_->rowCount() - 1;
+            goodsqeyGrid->setCurrentIndex(model_->index(row, column));
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TgoodsqueryForm::showFound(qint64 rows) {
+    tipLbl->setText(QString::number(rows) + QStringLiteral("项结果符合查询要求"));
 }
 
 void TgoodsqueryForm::goodsqeyGridTake() {

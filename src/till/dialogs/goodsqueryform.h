@@ -7,6 +7,7 @@
 #include <QAbstractTableModel>
 #include <QDialog>
 
+#include <memory>
 #include <vector>
 
 class QCheckBox;
@@ -19,12 +20,16 @@ namespace shop::till {
 
 class TmainForm;
 
-// The rows found, as the grid shows them.
+// The rows found, as the grid shows them: the first page at once, the others as the grid is
+// scrolled down to them.
 class GoodsQueryModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     enum Column { Barcode, GoodsNo, Name, Guige, ClassName, Amount, Sold, Price2, Price, Ifdis, Ifaddup, InDate };
     static constexpr int kColumns = 12;
+    // Rows read at once (more than a screen holds), and each time the grid wants more.
+    static constexpr int kFirstPage = 50;
+    static constexpr int kPage = 100;
 
     explicit GoodsQueryModel(QObject* parent = nullptr);
 
@@ -33,13 +38,26 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
 
-    void setRows(std::vector<QueriedGoods> rows);
+    // Shows the rows of `search`, reading its first page now. Throws db::DbError, and then shows
+    // what it showed before.
+    void setSearch(std::unique_ptr<GoodsSearch> search);
+    const GoodsSearch* search() const { return search_.get(); }
+    bool allRead() const { return !search_ || search_->atEnd(); }
     // The cell's value as text, as it goes into the barcode field.
     QString cellText(const QModelIndex& index) const;
 
+signals:
+    // The last page has been read: `rows` is every row the search finds.
+    void allRowsRead(int rows);
+    // A later page could not be read; no more are tried.
+    void readFailed(const QString& message);
+
 private:
     std::vector<QueriedGoods> rows_;
+    std::unique_ptr<GoodsSearch> search_;
 };
 
 class TgoodsqueryForm : public QDialog {
@@ -60,9 +78,16 @@ public:
 
     const GoodsQueryModel& model() const { return *model_; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // tipLbl: "N项结果符合查询要求".
+    void showFound(qint64 rows);
+
     TmainForm& main_;
     GoodsQueryModel* model_;
+    GoodsCounter* counter_;
 };
 
 } // namespace shop::till

@@ -6,16 +6,41 @@
 #include "platform/uiseam.h"
 #include "till/startup/tdm.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
 
 namespace shop::till {
+
+namespace {
+
+// The picture at the dialog's left, read once. The reader is told that it is a PNG: left to
+// guess, it would load every image format plug-in to ask each whether it knows the file.
+const QImage& loginPicture() {
+    static const QImage picture = [] {
+        QImageReader reader(QStringLiteral(":/till/login.png"), "png");
+        reader.setAutoDetectImageFormat(false);
+        return reader.read().scaled(64, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    }();
+    return picture;
+}
+
+} // namespace
+
+void TloginForm::prepareLook() {
+    loginPicture();
+    // Looking the font up and shaping the dialog's texts loads the font file and its glyphs.
+    QFontMetrics(QApplication::font())
+        .horizontalAdvance(QStringLiteral("会员管理前台登录收银员密码系统初始错误第次请重新输入取消"));
+}
 
 TloginForm::TloginForm(TDM& dm, TillSession& session, const QStringList& users, QWidget* parent)
     : QDialog(parent), dm_(dm), session_(session) {
@@ -24,8 +49,7 @@ TloginForm::TloginForm(TDM& dm, TillSession& session, const QStringList& users, 
 
     auto* picture = new QLabel(this);
     picture->setFixedSize(64, 64);
-    picture->setPixmap(
-        QPixmap(QStringLiteral(":/till/login.png")).scaled(64, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    picture->setPixmap(QPixmap::fromImage(loginPicture()));
     if (picture->pixmap().isNull())
         picture->setPixmap(style()->standardIcon(QStyle::SP_DialogApplyButton).pixmap(64, 64));
 

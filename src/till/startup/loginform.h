@@ -23,6 +23,10 @@ public:
     // Shows the dialog through the seam for modal windows; true when a cashier logged in.
     bool run();
 
+    // What the dialog needs that no database does, made ready beforehand (the start-up does it
+    // while the shop file opens): the picture, and the font with the glyphs of its texts.
+    static void prepareLook();
+
     int PassTime = 0;
 
     QComboBox* UserCbx;

@@ -9,15 +9,28 @@
 
 #include <QFileInfo>
 
+#include <thread>
+
 namespace shop::till {
 
 std::unique_ptr<TDM> TDM::DataModuleCreate() {
-    if (!QFileInfo::exists(datFilePath())) {
+    return DataModuleCreate(startOpening());
+}
+
+TDM::Opening TDM::startOpening() {
+    if (!QFileInfo::exists(datFilePath()))
+        return {};
+    return std::async(std::launch::async,
+                      [path = datFilePath()] { return db::openShopDatabase(path, db::WriteCheck::Probe); });
+}
+
+std::unique_ptr<TDM> TDM::DataModuleCreate(Opening opening) {
+    if (!opening.valid()) {
         ShowNotice(QStringLiteral("数据库文件不存在"));
         return nullptr;
     }
     try {
-        return std::make_unique<TDM>(db::openShopDatabase(datFilePath(), db::WriteCheck::Probe));
+        return std::make_unique<TDM>(opening.get());
     } catch (const db::DbError& e) {
         ShowError(e.message());
         return nullptr;
@@ -28,7 +41,8 @@ TDM::TDM(std::unique_ptr<db::Connection> connection, bool probeNetwork)
     : ZQuery(*connection), memQuery(*connection), goodsQuery(*connection), tempQuery(*connection),
       tmpQuery(*connection), connection_(std::move(connection)) {
     topUpSchema();
-    NetOnline = probeNetwork && CheckOnline();
+    if (probeNetwork)
+        startOnlineCheck();
 }
 
 TDM::~TDM() = default;
@@ -45,6 +59,21 @@ void TDM::topUpSchema() {
 bool TDM::CheckOnline() {
     const cloud::CloudConfig config = cloud::CloudConfig::load();
     return cloud::probeConnection(config.probeUrl, config.connectTimeoutSeconds);
+}
+
+void TDM::startOnlineCheck() {
+    // The thread gets its own copy of what it needs and is not waited for at the end: a probe
+    // still waiting for the network never holds up closing the till.
+    const cloud::CloudConfig config = cloud::CloudConfig::load();
+    std::packaged_task<bool()> probe([url = config.probeUrl, timeout = config.connectTimeoutSeconds] {
+        return cloud::probeConnection(url, timeout);
+    });
+    online_ = probe.get_future().share();
+    std::thread(std::move(probe)).detach();
+}
+
+bool TDM::NetOnline() const {
+    return online_.valid() && online_.get();
 }
 
 std::vector<DiscountTier> TDM::discountTiers() {

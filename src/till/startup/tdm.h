@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -27,9 +28,16 @@ public:
     // Opens AppPath() + "dat.db": when the file is missing, shows "数据库文件不存在" and returns
     // nothing (the program then ends before any window opens). Otherwise opens the file with
     // the program's key, makes sure it can write it, tops up the columns the till needs and
-    // probes the network. A file that is refused (no shop in it, a newer layout, read-only, a
-    // wrong key, damaged) is shown in an error box, left as it was, and nothing is returned.
+    // starts the network probe. A file that is refused (no shop in it, a newer layout, read-only,
+    // a wrong key, damaged) is shown in an error box, left as it was, and nothing is returned.
     static std::unique_ptr<TDM> DataModuleCreate();
+    // The same in two halves, so that the start-up does other work while the file opens: the
+    // file is opened and brought up to date on a thread of its own (the key derivation of the
+    // encrypted file is the longest step of the start), then the module is made, or the refusal
+    // shown, on the window's thread. An invalid Opening means that dat.db does not exist.
+    using Opening = std::future<std::unique_ptr<db::Connection>>;
+    static Opening startOpening();
+    static std::unique_ptr<TDM> DataModuleCreate(Opening opening);
     // Opens an already open connection's module (tests); `probeNetwork` false keeps it offline.
     explicit TDM(std::unique_ptr<db::Connection> connection, bool probeNetwork = true);
     ~TDM();
@@ -43,14 +51,16 @@ public:
     void topUpSchema();
     // The till's online check: the cloud probe address answers within a few seconds.
     static bool CheckOnline();
+    // The answer of CheckOnline, run once in the background from the module's creation so that
+    // the login never waits for the network. Asking before the probe has ended waits for it (at
+    // most its time-out); false when the module was made without a probe.
+    bool NetOnline() const;
 
     std::vector<DiscountTier> discountTiers();
     // Accounts whose rights level is below `belowAdmin`, in table order.
     std::vector<SellerAccount> sellers(int belowAdmin);
     // The stored (scrambled) password of `name`, empty when there is no such account.
     QString storedPassword(const QString& name);
-
-    bool NetOnline = false;
 
     // General work: lookups, the settlement.
     db::Query ZQuery;
@@ -64,7 +74,10 @@ public:
     db::Query tmpQuery;
 
 private:
+    void startOnlineCheck();
+
     std::unique_ptr<db::Connection> connection_;
+    std::shared_future<bool> online_;
 };
 
 } // namespace shop::till

@@ -2,11 +2,16 @@
 // search, and the counted-card checks.
 #include "../basketlines.h"
 #include "../shopgoods.h"
+#include "db/textscramble.h"
+#include "support/queryplan.h"
 #include "support/shopfixture.h"
 #include "till/dialogs/countedcard.h"
 #include "till/dialogs/goodsquery.h"
 #include "till/dialogs/linequantity.h"
 #include "till/settle/sale.h"
+
+#include <QElapsedTimer>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -67,6 +72,20 @@ TEST(LineQuantity, AmountAndCostScaleWithThePiece) {
               QStringLiteral("金额不能超过9999999.99元，请重新输入"));
 }
 
+namespace {
+// Every row of a search, read `page` rows at a time.
+std::vector<QueriedGoods> allRows(db::Query& query, const QString& typed, bool fuzzy, int page) {
+    GoodsSearch search(query, typed, fuzzy);
+    std::vector<QueriedGoods> rows;
+    while (!search.atEnd()) {
+        const std::vector<QueriedGoods> more = search.nextPage(page);
+        EXPECT_LE(int(more.size()), page);
+        rows.insert(rows.end(), more.begin(), more.end());
+    }
+    return rows;
+}
+} // namespace
+
 TEST(GoodsQuery, FindsByBarcodeThenArticleNumberThenName) {
     test::TempShop shop;
     db::Connection& c = shop.db();
@@ -105,16 +124,113 @@ TEST(GoodsQuery, FindsByBarcodeThenArticleNumberThenName) {
     };
     for (const auto& t : cases) {
         QStringList found;
-        for (const QueriedGoods& g : queryGoods(query, QString::fromUtf8(t.typed), t.fuzzy))
+        for (const QueriedGoods& g : allRows(query, QString::fromUtf8(t.typed), t.fuzzy, 50))
             found.append(g.barcode);
         EXPECT_EQ(found, t.barcodes) << t.typed << (t.fuzzy ? " fuzzy" : " exact");
     }
 
-    const std::vector<QueriedGoods> rows = queryGoods(query, QStringLiteral("ABC"), false);
+    const std::vector<QueriedGoods> rows = allRows(query, QStringLiteral("ABC"), false, 50);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].name, QStringLiteral("饼干"));
     EXPECT_DOUBLE_EQ(rows[0].price, 10);
     EXPECT_DOUBLE_EQ(rows[0].amount, 10);
+}
+
+TEST(GoodsQuery, PagesGoOnInTheTablesOrderAndTheCountTakesTheDecidingLookup) {
+    test::TempShop shop;
+    db::Connection& c = shop.db();
+    // Seven barcodes hold "88" among others; names hold it too, but barcodes come first.
+    QStringList expected;
+    for (int i = 0; i < 10; ++i) {
+        const QString barcode = i % 3 == 1 ? QStringLiteral("X%1").arg(i) : QStringLiteral("88%1").arg(i);
+        addGoods(c, {.barcode = barcode, .name = QStringLiteral("88号%1").arg(i), .hide = i == 9 ? -1 : 0});
+        if (!barcode.startsWith(u'X') && i != 9)
+            expected.append(barcode);
+    }
+    ASSERT_EQ(expected.size(), 6);
+    db::Query query(c);
+    for (const int page : {1, 2, 3, 4, 6, 7, 50}) {
+        GoodsSearch search(query, QStringLiteral("88"), true);
+        QStringList found;
+        int pages = 0;
+        while (!search.atEnd()) {
+            for (const QueriedGoods& g : search.nextPage(page))
+                found.append(g.barcode);
+            ++pages;
+        }
+        EXPECT_EQ(found, expected) << page;
+        // A page that comes back full is followed by one more read, which finds the end.
+        EXPECT_EQ(pages, expected.size() / page + 1) << page;
+        EXPECT_EQ(c.scalar(search.countSql(), search.countParams()).toInt(), 6) << page;
+    }
+    // An exact search pages through its index the same way.
+    addGoods(c, {.barcode = QStringLiteral("dup"), .name = QStringLiteral("甲")});
+    addGoods(c, {.barcode = QStringLiteral("DUP"), .name = QStringLiteral("乙")});
+    addGoods(c, {.barcode = QStringLiteral("Dup"), .name = QStringLiteral("丙")});
+    QStringList names;
+    for (const QueriedGoods& g : allRows(query, QStringLiteral("dUp"), false, 2))
+        names.append(g.name);
+    EXPECT_EQ(names, (QStringList{QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙")}));
+    // Each page starts where the last ended: through the row id or the code's index, never a scan
+    // from the start of the table nor a sort of every row found.
+    for (const bool fuzzy : {true, false}) {
+        GoodsSearch search(query, fuzzy ? QStringLiteral("88") : QStringLiteral("dup"), fuzzy);
+        ASSERT_FALSE(search.nextPage(2).empty());
+        const QStringList plan = test::queryPlan(c, query.sql());
+        EXPECT_TRUE(test::searchesByIndex(plan)) << plan.join(u'|').toStdString();
+        EXPECT_FALSE(plan.join(u'|').contains(QStringLiteral("TEMP B-TREE"))) << plan.join(u'|').toStdString();
+    }
+    // A search that finds nothing ends at once and has nothing to count.
+    GoodsSearch none(query, QStringLiteral("nowhere"), true);
+    EXPECT_TRUE(none.nextPage(5).empty());
+    EXPECT_TRUE(none.atEnd());
+    EXPECT_TRUE(none.countSql().isEmpty());
+}
+
+TEST(GoodsQuery, TheCounterAnswersTheLatestCountOnly) {
+    test::TempShop shop;
+    for (int i = 0; i < 30; ++i)
+        addGoods(shop.db(), {.barcode = QStringLiteral("77%1").arg(i), .name = QStringLiteral("货%1").arg(i)});
+    GoodsCounter counter(shop.path(QStringLiteral("dat.db")), db::databasePassword());
+    QList<qint64> answers;
+    QObject::connect(&counter, &GoodsCounter::counted, [&](qint64 rows) { answers.append(rows); });
+    const QString sql = QStringLiteral("select count(*) from goods where hide=0 and barcode like :t");
+    counter.count(sql, {{QStringLiteral("t"), QStringLiteral("77%")}});
+    counter.count(sql, {{QStringLiteral("t"), QStringLiteral("771%")}}); // asked again before the answer came
+    QTRY_COMPARE_WITH_TIMEOUT(answers.size(), 1, 10000);
+    EXPECT_EQ(answers, QList<qint64>{11}); // 771 and 7710 to 7719
+    QTest::qWait(100);
+    EXPECT_EQ(answers.size(), 1);
+
+    // A cancelled count gives no answer; a broken statement is reported.
+    QString error;
+    QObject::connect(&counter, &GoodsCounter::failed, [&](const QString& message) { error = message; });
+    counter.count(sql, {{QStringLiteral("t"), QStringLiteral("7%")}});
+    counter.cancel();
+    counter.count(QStringLiteral("select count(*) from nowhere"), {});
+    QTRY_VERIFY_WITH_TIMEOUT(!error.isEmpty(), 10000);
+    EXPECT_EQ(answers.size(), 1);
+}
+
+TEST(GoodsQuery, ACountWaitingForTheOtherProgramsLockEndsAtOnceWhenTheWindowCloses) {
+    test::TempShop shop;
+    // Another program writes and holds the file for itself.
+    auto other = db::Connection::open(shop.path(QStringLiteral("dat.db")), db::databasePassword());
+    other->execScript(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; "
+                                     "update goods set sold=sold where goods_id<0;"));
+    QElapsedTimer timer;
+    {
+        GoodsCounter counter(shop.path(QStringLiteral("dat.db")), db::databasePassword());
+        bool answered = false;
+        QObject::connect(&counter, &GoodsCounter::counted, [&] { answered = true; });
+        QObject::connect(&counter, &GoodsCounter::failed, [&] { answered = true; });
+        counter.count(QStringLiteral("select count(*) from goods"), {});
+        QTest::qWait(500);
+        EXPECT_FALSE(answered);
+        timer.start();
+    }
+    EXPECT_LT(timer.elapsed(), 1000);
+    other->execScript(QStringLiteral("ROLLBACK"));
 }
 
 TEST(CountedCard, UsesAreWholeAndNeverMoreThanTheCardHasLeft) {

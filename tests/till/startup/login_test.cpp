@@ -4,6 +4,7 @@
 #include "till/startup/loginform.h"
 
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
@@ -122,6 +123,19 @@ TEST(Login, UserNameWithQuoteIsLookedUpLiterally) {
 }
 
 TEST(Login, ShowsTheTillsPicture) {
-    // The picture ships inside the program: a missing resource would leave an empty square.
-    EXPECT_FALSE(QPixmap(QStringLiteral(":/till/login.png")).isNull());
+    // The picture ships inside the program: a missing resource would leave an empty square, an
+    // unreadable one the fallback icon.
+    const QImage shipped = QImage(QStringLiteral(":/till/login.png"));
+    ASSERT_FALSE(shipped.isNull());
+    test::TillFixture till(false);
+    TloginForm::prepareLook();
+    TloginForm login(*till.dm, till.session, {QStringLiteral("收银员")});
+    const QList<QLabel*> labels = login.findChildren<QLabel*>();
+    const auto picture = std::find_if(labels.begin(), labels.end(), [](QLabel* l) { return !l->pixmap().isNull(); });
+    ASSERT_NE(picture, labels.end());
+    const QImage shown = (*picture)->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(shown.size(), QSize(64, 64));
+    EXPECT_EQ(
+        shown,
+        shipped.scaled(64, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_ARGB32));
 }
