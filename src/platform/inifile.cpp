@@ -8,8 +8,8 @@ namespace {
 
 QString unquoted(QString value) {
     value = value.trimmed();
-    if (value.size() >= 2 && ((value.startsWith(u'"') && value.endsWith(u'"')) ||
-                              (value.startsWith(u'\'') && value.endsWith(u'\''))))
+    if (value.size() >= 2 &&
+        ((value.startsWith(u'"') && value.endsWith(u'"')) || (value.startsWith(u'\'') && value.endsWith(u'\''))))
         value = value.mid(1, value.size() - 2);
     return value;
 }
@@ -141,7 +141,18 @@ bool IniFile::deleteKey(const QString& section, const QString& key) {
     return lines_.size() == before || save();
 }
 
+void IniFile::beginBatch() {
+    batching_ = true;
+}
+
+bool IniFile::commitBatch() {
+    batching_ = false;
+    return save();
+}
+
 bool IniFile::save() const {
+    if (batching_)
+        return true;
     QString text;
     for (const Line& line : lines_) {
         text.append(line.text);
