@@ -8,8 +8,8 @@ namespace {
 
 QString unquoted(QString value) {
     value = value.trimmed();
-    if (value.size() >= 2 &&
-        ((value.startsWith(u'"') && value.endsWith(u'"')) || (value.startsWith(u'\'') && value.endsWith(u'\''))))
+    if (value.size() >= 2 && ((value.startsWith(u'"') && value.endsWith(u'"')) ||
+                              (value.startsWith(u'\'') && value.endsWith(u'\''))))
         value = value.mid(1, value.size() - 2);
     return value;
 }
