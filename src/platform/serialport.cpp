@@ -128,8 +128,10 @@ void com_rest() {
     int waiting = 0;
     while (ioctl(port.fd, TIOCOUTQ, &waiting) == 0 && waiting > 0 && steady_clock::now() < until)
         std::this_thread::sleep_for(milliseconds(2));
-    // A close waits for the output to drain on a serial port; there is none left to wait for.
-    tcflush(port.fd, TCOFLUSH);
+    // A close waits for the output to drain on a serial port: what a display did not take by
+    // now is dropped. (Only then: on a pseudo-terminal a flush would take back what was sent.)
+    if (waiting > 0)
+        tcflush(port.fd, TCOFLUSH);
     ::close(port.fd);
     port = OpenPort{};
 }
