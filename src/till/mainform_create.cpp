@@ -264,7 +264,7 @@ void TmainForm::keepOnScreen() {
 void TmainForm::writePlacement() {
     IniFile ini(TillSettings::filePath());
     const bool maximized = isMaximized();
-    TillSettings::savePlacement(ini, maximized, maximized ? normalGeometry() : geometry());
+    TillSettings::savePlacement(ini, maximized, maximized || isFullScreen() ? normalGeometry() : geometry());
 }
 
 void TmainForm::readServiceSwitches() {

@@ -13,7 +13,6 @@
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QScreen>
 
 namespace shop::till {
 
@@ -73,17 +72,12 @@ void TmainForm::applyBackground(bool on, const QString& picture) {
 
 void TmainForm::applyFullScreen(bool on) {
     if (on) {
-        QScreen* screen = QGuiApplication::primaryScreen();
-        if (!screen)
-            return;
-        if (isMaximized())
-            showNormal();
-        if (geometry() != screen->geometry())
-            setGeometry(screen->geometry());
+        setWindowState((windowState() & ~Qt::WindowMaximized) | Qt::WindowFullScreen);
         fullScreenBySetting_ = true;
     } else if (fullScreenBySetting_) {
         fullScreenBySetting_ = false;
-        applyPlacement();
+        // Back to the place and size the window had (its own from the settings file at start).
+        setWindowState(windowState() & ~Qt::WindowFullScreen);
     }
 }
 

@@ -8,11 +8,16 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QToolBar>
 
 #include <functional>
 
 namespace shop::test {
+
+inline std::string rectText(const QRect& r) {
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+}
 
 class SettingsWindow : public SaleWindow {
 protected:
@@ -52,6 +57,30 @@ protected:
     static void press(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         widget->setFocus();
         QTest::keyClick(widget, key, modifiers);
+    }
+
+    // Runs the event loop until `done` holds, at most `ms` milliseconds; whether it came to hold.
+    static bool waitFor(const std::function<bool()>& done, int ms = 3000) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!done()) {
+            if (clock.elapsed() > ms)
+                return false;
+            QTest::qWait(10);
+        }
+        return true;
+    }
+
+    // What the display's port received within `ms` milliseconds, while the till's timers run.
+    QByteArray displayBytes(qsizetype count, int ms) {
+        QByteArray bytes;
+        QElapsedTimer clock;
+        clock.start();
+        while (bytes.size() < count && clock.elapsed() < ms) {
+            QTest::qWait(10);
+            bytes += pty.read(0);
+        }
+        return bytes;
     }
 
     PseudoTerminal pty;
