@@ -468,3 +468,33 @@ TEST_F(SettingForm, FullScreenAndBackgroundFollowTheirSwitchesAtOnce) {
         click(w.cancelBtn);
     });
 }
+
+TEST_F(SettingForm, ASettingsFileThatCannotBeWrittenIsToldAndTheWindowStays) {
+    startWith("");
+    openSettings([&](TsettingForm& w) {
+        click(w.mohuChk);
+        // Something that is not a file stands where the settings go.
+        ASSERT_TRUE(QFile::remove(TillSettings::filePath()));
+        ASSERT_TRUE(QDir().mkdir(TillSettings::filePath()));
+        click(w.okBtn);
+        ASSERT_EQ(till.seam.messages.size(), 1);
+        EXPECT_EQ(till.seam.messages[0].kind, ui::MessageKind::Error);
+        EXPECT_TRUE(till.seam.lastText().contains(QStringLiteral("无法写入"))) << till.seam.lastText().toStdString();
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_TRUE(w.mohuChk->isChecked());
+        click(w.cancelBtn);
+    });
+    EXPECT_FALSE(form().settings().mohu);
+    QDir().rmdir(TillSettings::filePath());
+}
+
+TEST_F(SettingForm, AFullScreenTillClosedKeepsItsOwnPlaceInTheFile) {
+    startWith("maxform=1\n");
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    EXPECT_TRUE(form().isFullScreen());
+    EXPECT_TRUE(waitFor([&] { return form().geometry() == screen; })) << test::rectText(form().geometry());
+    form().close(); // hidden behind the floating icon; the placement is written
+    const TillSettings saved = savedSettings();
+    EXPECT_NE(QSize(saved.width, saved.height), screen.size());
+    EXPECT_EQ(saved.width, form().normalGeometry().width());
+}
