@@ -15,9 +15,11 @@ QString backgroundPicture(const QString& pic, const QString& folder) {
 }
 
 BackgroundWindow::BackgroundWindow(const QString& picture)
-    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnBottomHint |
-                           Qt::WindowDoesNotAcceptFocus | Qt::Tool) {
+    : QWidget(nullptr,
+              Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnBottomHint | Qt::WindowDoesNotAcceptFocus) {
     setObjectName(QStringLiteral("BackgroundWindow"));
+    // A desktop window to the window manager: kept below every other window and out of the task bar.
+    setAttribute(Qt::WA_X11NetWmWindowTypeDesktop);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::NoFocus);

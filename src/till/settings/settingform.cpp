@@ -130,6 +130,8 @@ TsettingForm::TsettingForm(TmainForm& main)
     showSettings();
     connectControls();
     showPage(0);
+    // Room for the fullest page, so that the window keeps its size from page to page.
+    setMinimumSize(QSize(680, 540).expandedTo(sizeHint()));
 }
 
 QWidget* TsettingForm::buildBasicPage() {
@@ -224,8 +226,7 @@ QWidget* TsettingForm::buildShortcutPage() {
     dazheEdit = field("dazheEdit");
     jifenEdit = field("jifenEdit");
     shuliangEdit = field("shuliangEdit");
-    auto* note = new QLabel(
-        QStringLiteral("在框中按下要用的键。F6（整单打折）、F8（积分操作）、F7（修改数量）始终可用。"), page);
+    auto* note = new QLabel(QStringLiteral("在框中按下要用的键。F6、F8、F7始终可用。"), page);
     note->setWordWrap(true);
 
     auto* grid = new QGridLayout(page);

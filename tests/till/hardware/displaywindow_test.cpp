@@ -4,8 +4,11 @@
 #include "platform/serialport.h"
 #include "till/receipt/receiptprinter.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -154,4 +157,24 @@ TEST_F(DisplayWindow, InsertWithThePdfPrinterOpensNothingAndSaysNothing) {
     QTest::keyClick(focused(), Qt::Key_Insert);
     EXPECT_TRUE(till.seam.messages.isEmpty()) << till.seam.lastText().toStdString();
     EXPECT_FALSE(QFile::exists(till.shop.path(QStringLiteral("output.pdf"))));
+}
+
+TEST_F(DisplayWindow, OkWithoutTheDisplayReleasesItsPort) {
+    startWith(displayOnPty());
+    pty.read();
+    ASSERT_FALSE(pty.released());
+    const int result = openSettings([&](TsettingForm& w) {
+        w.guxianChk->setFocus();
+        QTest::keyClick(w.guxianChk, Qt::Key_Space);
+        EXPECT_FALSE(w.comCbx->isVisible());
+        w.okBtn->setFocus();
+        QTest::keyClick(w.okBtn, Qt::Key_Space);
+    });
+    EXPECT_EQ(result, QDialog::Accepted);
+    EXPECT_FALSE(form().settings().guxian);
+    EXPECT_EQ(pty.readAtLeast(1).toHex(' '), QByteArray("0c"));
+    EXPECT_TRUE(pty.released());
+    // The next sale sends nothing.
+    ringUp25();
+    EXPECT_TRUE(pty.read().isEmpty());
 }
