@@ -56,7 +56,8 @@ TmubanForm::TmubanForm(TmainForm& main, QWidget* parent) : QDialog(parent), main
             "说明:不需要打印的项目可以删除，[]外的文字是固定打印文字，可以根据需要更改为其他文字或其他语言。"),
         this);
     noteLbl->setObjectName(QStringLiteral("noteLbl"));
-    noteLbl->setWordWrap(true);
+    // On one line: the window is made wide enough for it (a wrapped label is given the height of
+    // one line by the dialog's layout and runs over the memos).
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(new QLabel(QStringLiteral("模板:"), this), 0, 0);
