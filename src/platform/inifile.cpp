@@ -141,7 +141,18 @@ bool IniFile::deleteKey(const QString& section, const QString& key) {
     return lines_.size() == before || save();
 }
 
+void IniFile::beginBatch() {
+    batching_ = true;
+}
+
+bool IniFile::commitBatch() {
+    batching_ = false;
+    return save();
+}
+
 bool IniFile::save() const {
+    if (batching_)
+        return true;
     QString text;
     for (const Line& line : lines_) {
         text.append(line.text);

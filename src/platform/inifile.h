@@ -32,6 +32,11 @@ public:
     // Reads the file again (another program may have changed it).
     void reload();
 
+    // Writes made after beginBatch() change the text only; commitBatch() then replaces the file
+    // once with all of them (false when it could not be written).
+    void beginBatch();
+    bool commitBatch();
+
 private:
     struct Line {
         QString text;    // the line as it stands in the file
@@ -44,6 +49,7 @@ private:
 
     QString path_;
     std::vector<Line> lines_;
+    bool batching_ = false;
 };
 
 } // namespace shop

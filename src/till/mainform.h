@@ -34,10 +34,12 @@ class QToolButton;
 
 namespace shop::till {
 
+class BackgroundWindow;
 class GlobalHotKey;
 class LatestBackupWorker;
 class OrderRecorder;
 class PickerGrid;
+class PoleDisplay;
 class TDM;
 
 class TmainForm : public QMainWindow {
@@ -318,6 +320,35 @@ private:
     // Ended with the window: focus moves while its widgets are torn down are not its business.
     QMetaObject::Connection focusWatch_;
     // ---- end of ringing up ----
+
+    // ---- Counter hardware and till settings: pole display, cash drawer, settings window,
+    // background window (mainform_settings.cpp) ----
+public:
+    // Insert: opens the cash drawer. A failure is told; the sale stays as it is.
+    void OpenCashDrawer();
+    // "设置": the settings window, modal.
+    void ToolButton2Click();
+    // What the settings window applies at once: the background window with `picture` tiled, or
+    // none; the window over the whole screen or back to its own place.
+    void applyBackground(bool on, const QString& picture);
+    void applyFullScreen(bool on);
+    // A picture setting ("logo", "QRcode", "pic") the settings window has just written.
+    void pictureSettingWritten(const QString& key, const QString& value);
+    // The display on the port of the settings, or released when they do not use one.
+    void applyPoleDisplay();
+    BackgroundWindow* backgroundWindow() const { return backgroundWindow_.get(); }
+
+private:
+    // The payment fields feed the display (from ensureLayout).
+    void connectPoleDisplay();
+    // Everything readIni applies beyond the hints: hue, background, full screen, display.
+    void applyTillSettings();
+    // The window closes: hidden, the display is cleared; ending, its port is released too.
+    void poleDisplayClosing(bool ending);
+    std::unique_ptr<PoleDisplay> poleDisplay_;
+    std::unique_ptr<BackgroundWindow> backgroundWindow_;
+    bool fullScreenBySetting_ = false;
+    // ---- end of counter hardware and till settings ----
 };
 
 } // namespace shop::till

@@ -5,8 +5,10 @@
 #include "platform/inifile.h"
 #include "platform/shopfolder.h"
 #include "platform/uiseam.h"
+#include "till/hardware/poledisplay.h"
 #include "till/mainform.h"
 #include "till/receipt/receipttemplate.h"
+#include "till/settings/backgroundwindow.h"
 #include "till/settle/latestbackupworker.h"
 #include "till/settle/orderrecorder.h"
 #include "till/startup/dailybackup.h"
@@ -134,6 +136,7 @@ void TmainForm::ensureLayout() {
     buildMenusAndTray();
     connectPaymentFields();
     buildSaleFields();
+    connectPoleDisplay();
 }
 
 bool TmainForm::FormCreate() {
@@ -213,17 +216,15 @@ bool TmainForm::FormCreate() {
     // 13. An empty sale.
     resetSaleDisplay();
 
-    // 14. Full-screen window when the till asks for it.
-    if (settings_.maxform) {
-        if (QScreen* screen = QGuiApplication::primaryScreen())
-            setGeometry(screen->geometry());
-    }
+    // 14. The background window and the full-screen window: readIni has applied them.
 
     // 15. The means label of the other payment starts empty.
     Label14->clear();
 
     // 16. The cloud service switches.
     readServiceSwitches();
+
+    // 17. The pole display: readIni has opened it.
 
     emit created();
     return true;
@@ -233,6 +234,7 @@ void TmainForm::readIni() {
     settings_ = TillSettings::load(IniFile(TillSettings::filePath()));
     cardNoEdit->setToolTip(QStringLiteral("快捷方式 ") + settings_.jifen);
     DiscountBtn->setToolTip(QStringLiteral("快捷方式 ") + settings_.dazhe);
+    applyTillSettings();
 }
 
 void TmainForm::applyPlacement() {
@@ -262,7 +264,7 @@ void TmainForm::keepOnScreen() {
 void TmainForm::writePlacement() {
     IniFile ini(TillSettings::filePath());
     const bool maximized = isMaximized();
-    TillSettings::savePlacement(ini, maximized, maximized ? normalGeometry() : geometry());
+    TillSettings::savePlacement(ini, maximized, maximized || isFullScreen() ? normalGeometry() : geometry());
 }
 
 void TmainForm::readServiceSwitches() {
@@ -337,6 +339,7 @@ void TmainForm::changeEvent(QEvent* event) {
 }
 
 void TmainForm::closeEvent(QCloseEvent* event) {
+    poleDisplayClosing(canexit || !settings_.showIco);
     writePlacement();
     if (canexit || !settings_.showIco) {
         event->accept();

@@ -111,6 +111,12 @@ bool TmainForm::runAction(KeyAction action) {
         if (askViewPassword())
             openDailySummary();
         return true;
+    case KeyAction::OpenDrawer:
+        OpenCashDrawer();
+        return true;
+    case KeyAction::Settings:
+        ToolButton2Click();
+        return true;
     case KeyAction::HoldSale:
         if (basket_->isEmpty())
             return false;

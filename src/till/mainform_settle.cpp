@@ -5,6 +5,7 @@
 #include "platform/clock.h"
 #include "platform/shopfolder.h"
 #include "till/basket/limits.h"
+#include "till/hardware/poledisplay.h"
 #include "till/mainform.h"
 #include "till/numtext.h"
 #include "till/receipt/receiptfile.h"
@@ -404,6 +405,7 @@ void TmainForm::ResetSale() {
     status3->setText(QStringLiteral("销售:"));
     salesLbl->setText(QStringLiteral("N/A"));
     cika = false;
+    poleDisplay_->showReset();
 }
 
 void TmainForm::printPreBtnClick() {

@@ -73,6 +73,7 @@ TillSettings TillSettings::load(const IniFile& ini) {
 
     t.guxian = flag("guxian", false);
     t.com = num("com", 0, 0, kMaxSerialPort);
+    t.comdev = str("comdev", QString());
 
     t.yinlian = flag("yinlian", false);
     t.mohu = flag("mohu", false);

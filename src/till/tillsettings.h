@@ -36,6 +36,7 @@ struct TillSettings {
     // Pole display.
     bool guxian = false;
     int com = 0;
+    QString comdev; // a device in place of COM(com + 1); empty: /dev/ttyS(com)
 
     // Sale rules of this till.
     bool yinlian = false;

@@ -91,10 +91,29 @@ QString tillStyleSheet(int hue) {
         .arg(base.name(), light.name(), accent.name());
 }
 
+namespace {
+int& hueInEffect() {
+    static int hue = 0;
+    return hue;
+}
+} // namespace
+
 void applyTillStyle(QApplication& app, int hue) {
     QApplication::setStyle(new TillBaseStyle);
     app.setFont(tillFont());
     app.setStyleSheet(tillStyleSheet(hue));
+    hueInEffect() = hue;
+}
+
+int tillHueInEffect() {
+    return hueInEffect();
+}
+
+void applyTillHue(QApplication& app, int hue) {
+    if (hue == hueInEffect())
+        return;
+    app.setStyleSheet(tillStyleSheet(hue));
+    hueInEffect() = hue;
 }
 
 } // namespace shop::till

@@ -14,5 +14,9 @@ QFont tillFont(int pixelSize = 16);
 // `hue` turns the colours by that many degrees; any int will do.
 QString tillStyleSheet(int hue);
 void applyTillStyle(QApplication& app, int hue);
+// The hue the till's look has now (0 until a style was applied).
+int tillHueInEffect();
+// Turns the look to `hue` when it has another; the style sheet is left alone otherwise.
+void applyTillHue(QApplication& app, int hue);
 
 } // namespace shop::till
