@@ -51,9 +51,16 @@ QString fromGb18030(const QByteArray& bytes) {
     const int needed = ucnv_toUChars(converter.get(), nullptr, 0, bytes.constData(), int(bytes.size()), &status);
     QString out(needed, Qt::Uninitialized);
     status = U_ZERO_ERROR;
-    ucnv_toUChars(converter.get(), reinterpret_cast<UChar*>(out.data()), needed, bytes.constData(),
-                  int(bytes.size()), &status);
+    ucnv_toUChars(converter.get(), reinterpret_cast<UChar*>(out.data()), needed, bytes.constData(), int(bytes.size()),
+                  &status);
     return U_SUCCESS(status) ? out : QString();
+}
+
+QByteArray toGb18030Lines(const QStringList& lines) {
+    QByteArray bytes;
+    for (const QString& line : lines)
+        bytes += toGb18030(line) + "\r\n";
+    return bytes;
 }
 
 bool isValidUtf8(const QByteArray& bytes) {

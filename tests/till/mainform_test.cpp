@@ -6,6 +6,7 @@
 #include "platform/inifile.h"
 #include "platform/shopfolder.h"
 #include "support/tillfixture.h"
+#include "till/desktop/topform.h"
 #include "till/startup/dailybackup.h"
 #include "till/startup/singleinstance.h"
 #include "till/tillsettings.h"
@@ -188,7 +189,10 @@ TEST(TillWindow, ClosingWithTheIconSettingHidesInsteadOfEnding) {
     ASSERT_TRUE(till.start());
     till.form->show();
     EXPECT_FALSE(till.form->close()); // showIco is on by default
-    EXPECT_TRUE(till.form->isMinimized() || !till.form->isVisible());
+    // Hidden behind the floating icon, whose menu can end the till.
+    EXPECT_FALSE(till.form->isVisible());
+    ASSERT_NE(till.form->topForm(), nullptr);
+    EXPECT_TRUE(till.form->topForm()->isVisible());
     till.form->canexit = true;
     EXPECT_TRUE(till.form->close());
 }
