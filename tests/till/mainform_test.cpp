@@ -233,8 +233,8 @@ TEST(TillWindow, ViewPassword) {
         till.seam.inputs.push_back(c.typed);
         EXPECT_EQ(till.form->askViewPassword(), c.opens);
         EXPECT_EQ(till.seam.texts(), c.messages);
-        if (c.needpsw) {
-            EXPECT_EQ(till.seam.inputTitles, QStringList{QStringLiteral("请输入查看密码   ")});
+        if (c.needpsw) { // asked as the tool bar asks it (the F4 key's box has one blank more)
+            EXPECT_EQ(till.seam.inputTitles, QStringList{QStringLiteral("请输入查看密码  ")});
         }
     }
 }

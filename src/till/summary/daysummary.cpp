@@ -52,6 +52,14 @@ QStringList DaySummaryQuery::statements(bool oneCashier) {
     return {ordersSql(oneCashier), piecesSql(oneCashier), sumsSql(oneCashier), goodsSql(oneCashier)};
 }
 
+QStringList DaySummaryQuery::dateFormStatements(bool oneCashier) {
+    QStringList out;
+    for (QString sql : statements(oneCashier))
+        out.append(sql.replace(kOrderDay, QStringLiteral(" date(orderlist.order_date)=:day"))
+                       .replace(kDay, QStringLiteral(" date(order_date)=:day")));
+    return out;
+}
+
 db::Params DaySummaryQuery::params(const QDate& day, const QString& cashier) {
     const QString format = QStringLiteral("yyyy-MM-dd");
     db::Params p{{QStringLiteral("day"), day.toString(format)},

@@ -62,6 +62,9 @@ public:
     static QStringList statements(bool oneCashier);
     // The parameters of those statements for `day` and `cashier`.
     static db::Params params(const QDate& day, const QString& cashier);
+    // The same statements with the day written "date(order_date)=:day", which reads every order
+    // (for comparison); their parameters lack `next`.
+    static QStringList dateFormStatements(bool oneCashier);
 
 private:
     db::Connection& connection_;
