@@ -43,6 +43,11 @@ protected:
         openIt();
         EXPECT_TRUE(till.seam.modals.empty()) << "the window did not open";
         till.seam.modals.clear();
+        // The desktop gives the till the keyboard back when the window has gone.
+        if (form().isVisible()) {
+            QApplication::setActiveWindow(&form());
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&form()));
+        }
     }
     // Waits until the seam has shown `count` messages (work done off the window's thread).
     bool messagesShown(int count = 1) {
