@@ -23,6 +23,8 @@ public:
     static QPoint placeFor(int top, std::optional<int> left, int screenWidth);
 
     QLabel* picture;
+    // The menu of the right button.
+    QMenu* menu() const { return menu_; }
 
 signals:
     // A double click: show the till (the icon has hidden itself and saved its place).
