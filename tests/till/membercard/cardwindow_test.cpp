@@ -239,7 +239,10 @@ TEST_F(CardWindow, PrintingTheMembersDataGoesToItsOwnPdfAndLeavesNoTextFile) {
     db().exec(QStringLiteral("update member set addr='幸福路8号',remark='老顾客'"));
     startSide("printer=打印到PDF文件\n");
     openCard([&](TcardinputForm& w) {
-        typeCard(w, QStringLiteral("VIP01"));
+        // Leaving the field looks the card up as Enter does.
+        QTest::keyClicks(w.cardEdit, QStringLiteral("vip01"));
+        QTest::keyClick(w.cardEdit, Qt::Key_Tab);
+        EXPECT_EQ(w.cardNo, QStringLiteral("VIP01"));
         QTest::keyClick(w.okBtn, Qt::Key_F2);
     });
     EXPECT_TRUE(till.seam.messages.isEmpty()) << till.seam.lastText().toStdString();
@@ -332,6 +335,13 @@ TEST_F(CardWindow, AFailedSaveShowsTheEnginesMessageAndKeepsTheTyping) {
                                  EXPECT_EQ(till.seam.messages.last().kind, ui::MessageKind::Error);
                                  EXPECT_EQ(add.mNoEdit->text(), QStringLiteral("X9"));
                                  EXPECT_EQ(add.nameEdit->text(), QStringLiteral("李四"));
+                                 // A number taken meanwhile (by the back office) is refused at the save as well.
+                                 db().exec(QStringLiteral("drop trigger refuse_members"));
+                                 test::addMember(db(), {.card = QStringLiteral("TAKEN")});
+                                 add.mNoEdit->setText(QStringLiteral("taken"));
+                                 add.saveBtn->click();
+                                 EXPECT_EQ(till.seam.lastText(), QStringLiteral("此会员卡编号已存在！"));
+                                 EXPECT_NE(dialog.result(), QDialog::Accepted);
                                  // Nothing typed as the card number: said, nothing saved.
                                  add.mNoEdit->clear();
                                  add.saveBtn->click();
@@ -341,7 +351,7 @@ TEST_F(CardWindow, AFailedSaveShowsTheEnginesMessageAndKeepsTheTyping) {
                              typeCard(w, QStringLiteral("x9"));
                              EXPECT_FALSE(w.query);
                          });
-    EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from member")).toInt(), 0);
+    EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from member")).toInt(), 1);
 }
 
 } // namespace
