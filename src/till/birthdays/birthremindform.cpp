@@ -103,9 +103,10 @@ TbirthRemindForm::~TbirthRemindForm() = default;
 void TbirthRemindForm::fill(TextGrid* grid, const std::vector<BirthdayMember>& members) {
     std::vector<GridRow> rows;
     rows.reserve(members.size());
+    // The card's dates are days (stored with a midnight time).
     for (const BirthdayMember& m : members)
         rows.push_back({{m.cardId, m.name, m.tel, QString::number(m.jifen, 'f', 1), m.buyTimes, m.birthday,
-                         QString::number(m.lunar), m.fromdate, m.enddate},
+                         QString::number(m.lunar), m.fromdate.left(10), m.enddate.left(10)},
                         bornOn(m, tomorrowTexts_) ? kTomorrow : QColor()});
     grid->setRows(std::move(rows));
 }

@@ -3,6 +3,9 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QResizeEvent>
+#include <QStyle>
+
+#include <algorithm>
 
 namespace shop::till {
 
@@ -83,9 +86,26 @@ TextGrid::TextGrid(const QString& objectName, std::vector<GridColumn> columns, Q
 
 void TextGrid::setRows(std::vector<GridRow> rows) {
     model_->setRows(std::move(rows));
+    fitColumns();
     if (model_->rowCount() > 0)
         selectRow(0);
     updateEmptyLabel();
+}
+
+void TextGrid::fitColumns() {
+    // The first rows are measured: enough for a day's list, quick on a long one.
+    constexpr int kMeasuredRows = 500;
+    const int rows = std::min(model_->rowCount(), kMeasuredRows);
+    const int margin = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 4;
+    const QFontMetrics metrics(font());
+    for (int c = 0; c < model_->columnCount(); ++c) {
+        const GridColumn& column = model_->columns()[size_t(c)];
+        int needed = 0;
+        if (!column.check)
+            for (int r = 0; r < rows; ++r)
+                needed = std::max(needed, metrics.horizontalAdvance(model_->text(r, c)));
+        setColumnWidth(c, std::max(column.width, needed + margin));
+    }
 }
 
 void TextGrid::setEmptyText(const QString& text) {

@@ -1,6 +1,6 @@
-// A read-only grid of text rows for the till's side windows: numbered rows, fixed columns,
-// check-box columns, a background per row, and a text shown over the grid while it has no rows.
-// The selected row is drawn in the button-face colour with black text.
+// A read-only grid of text rows for the till's side windows: numbered rows, columns at least as
+// wide as designed, check-box columns, a background per row, and a text shown over the grid while
+// it has no rows. The selected row is drawn in the button-face colour with black text.
 #pragma once
 
 #include <QAbstractTableModel>
@@ -52,6 +52,7 @@ class TextGrid : public QTableView {
 public:
     TextGrid(const QString& objectName, std::vector<GridColumn> columns, QWidget* parent);
 
+    // The rows shown; a column whose texts do not fit its width widens to them.
     void setRows(std::vector<GridRow> rows);
     const TextGridModel& gridModel() const { return *model_; }
     // Shown over the grid while it has no rows ("无数据"); empty: nothing shown.
@@ -63,6 +64,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void fitColumns();
     void updateEmptyLabel();
 
     TextGridModel* model_;

@@ -135,6 +135,8 @@ TEST_F(BirthdayWindow, TodaysAndTomorrowsMembersOnTheirTabsByF2AndByTheMenu) {
     for (const Born& b : {Born{"S0917", "9月17日", 0}, Born{"L0815", "8月15日", -1}, Born{"S0918", "9月18日", 0},
                           Born{"L0816", "8月16日", -1}})
         addBorn(db(), b);
+    // A name longer than its column's designed width.
+    db().exec(QStringLiteral("update member set name='欧阳慕容司马上官皇甫' where card_id='S0917'"));
     startSide();
     const QString before = form().status1->text();
     auto check = [&](TbirthRemindForm& w) {
@@ -152,9 +154,18 @@ TEST_F(BirthdayWindow, TodaysAndTomorrowsMembersOnTheirTabsByF2AndByTheMenu) {
         EXPECT_FALSE(w.todayGrid->gridModel().index(0, 0).data(Qt::BackgroundRole).isValid());
         EXPECT_EQ(w.tomorrowGrid->gridModel().index(1, 0).data(Qt::BackgroundRole).value<QColor>(),
                   QColor(QStringLiteral("#A6CAF0")));
+        // The card's dates as days; the designed widths, wider where a text needs it.
+        EXPECT_EQ(column(*w.todayGrid, 8), (QStringList{QStringLiteral("2030-12-31"), QStringLiteral("2030-12-31")}));
         const int widths[] = {80, 100, 100, 65, 65, 80, 40, 90, 90};
-        for (int c = 0; c < 9; ++c)
-            EXPECT_EQ(w.todayGrid->columnWidth(c), widths[c]) << c;
+        const QFontMetrics metrics(w.todayGrid->font());
+        for (int c = 0; c < 9; ++c) {
+            EXPECT_GE(w.todayGrid->columnWidth(c), widths[c]) << c;
+            for (int r = 0; r < w.todayGrid->gridModel().rowCount() && c != 6; ++r)
+                EXPECT_GT(w.todayGrid->columnWidth(c), metrics.horizontalAdvance(column(*w.todayGrid, c)[r]))
+                    << r << "," << c;
+        }
+        EXPECT_GT(w.todayGrid->columnWidth(1), widths[1]);
+        EXPECT_EQ(w.todayGrid->columnWidth(2), widths[2]);
         QTest::keyClick(w.okBtn, Qt::Key_Escape);
         EXPECT_EQ(w.result(), QDialog::Rejected);
     };
