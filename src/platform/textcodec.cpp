@@ -51,8 +51,8 @@ QString fromGb18030(const QByteArray& bytes) {
     const int needed = ucnv_toUChars(converter.get(), nullptr, 0, bytes.constData(), int(bytes.size()), &status);
     QString out(needed, Qt::Uninitialized);
     status = U_ZERO_ERROR;
-    ucnv_toUChars(converter.get(), reinterpret_cast<UChar*>(out.data()), needed, bytes.constData(), int(bytes.size()),
-                  &status);
+    ucnv_toUChars(converter.get(), reinterpret_cast<UChar*>(out.data()), needed, bytes.constData(),
+                  int(bytes.size()), &status);
     return U_SUCCESS(status) ? out : QString();
 }
 
