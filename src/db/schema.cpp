@@ -197,6 +197,11 @@ void createNoCaseGoodsIndexes(Connection& connection) {
         connection.execScript(QString::fromUtf8(sql));
 }
 
+// The birthday reminder finds the members born on a day through an index.
+void createBirthdayIndex(Connection& connection) {
+    connection.execScript(QStringLiteral("CREATE INDEX IF NOT EXISTS member_birthday ON member(birthday)"));
+}
+
 // Stock and sold counts follow the order lines: a sold line lowers a good's stock and raises
 // its sold count, a return line (negative quantity) puts both back. Service items have no
 // stock and only count what was sold. Counted-card uses (goods_id -1) touch nothing.
@@ -274,6 +279,7 @@ void createTablesIndexesTriggers(Connection& connection, bool uniqueCardIndex) {
         connection.execScript(QString::fromUtf8(sql));
     indexOrderSendFlag(connection);
     createNoCaseGoodsIndexes(connection);
+    createBirthdayIndex(connection);
     connection.execScript(QString::fromUtf8(kStockTrigger));
 }
 
@@ -289,6 +295,8 @@ const std::function<void(Connection&)> kUpgradeSteps[] = {
     [](Connection& c) { createTablesIndexesTriggers(c, false); },
     // 1 -> 2: the goods query's lookups without regard to letter case use indexes.
     [](Connection& c) { createNoCaseGoodsIndexes(c); },
+    // 2 -> 3: the birthday reminder's lookup by birthday uses an index.
+    [](Connection& c) { createBirthdayIndex(c); },
 };
 static_assert(std::size(kUpgradeSteps) == kSchemaVersion);
 

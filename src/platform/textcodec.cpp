@@ -56,6 +56,13 @@ QString fromGb18030(const QByteArray& bytes) {
     return U_SUCCESS(status) ? out : QString();
 }
 
+QByteArray toGb18030Lines(const QStringList& lines) {
+    QByteArray bytes;
+    for (const QString& line : lines)
+        bytes += toGb18030(line) + "\r\n";
+    return bytes;
+}
+
 bool isValidUtf8(const QByteArray& bytes) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
     const qsizetype n = bytes.size();

@@ -4,11 +4,15 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace shop {
 
 QByteArray toGb18030(const QString& text);
 QString fromGb18030(const QByteArray& bytes);
+
+// Lines of a text file for the printer: GB18030, each line ended by CR LF.
+QByteArray toGb18030Lines(const QStringList& lines);
 
 bool isValidUtf8(const QByteArray& bytes);
 // UTF-8 (a byte-order mark is dropped) or, when the bytes are not valid UTF-8, GB18030.

@@ -35,12 +35,15 @@ class QToolButton;
 namespace shop::till {
 
 class BackgroundWindow;
+class CloudCalls;
 class GlobalHotKey;
 class LatestBackupWorker;
 class OrderRecorder;
 class PickerGrid;
 class PoleDisplay;
 class TDM;
+class TlockForm;
+class TtopForm;
 
 class TmainForm : public QMainWindow {
     Q_OBJECT
@@ -233,6 +236,44 @@ public:
     bool showChangeFor(double payable);
     // ---- end of the sale entry dialogs ----
 
+    // ---- Side windows: daily summary, member card, birthdays, lock screen, floating icon, help ----
+    // (mainform_side.cpp)
+
+    // The member card window (member-card key, F8); the card payment field is emptied first.
+    void openMemberCard();
+    // The birthday reminder (F2, "生日提醒 F2").
+    void openBirthdays();
+    // The help window (F1, "快捷键F1", "帮助 F1").
+    void openHelp();
+    // The lock screen (Alt+L, "锁屏ALT+L"); returns once a cashier has logged in again.
+    void openLockScreen();
+    // The lock screen is up: the window is neither hidden nor shown by F9, the tray or the icon.
+    bool locked() const;
+    // The member found in the member card window applied to the sale: the panel as the card
+    // field fills it (without the counted-card window), every line re-priced at `disrate`,
+    // then recounted and the payable spread over the lines.
+    void applyCardMember(const MemberRow& member, int disrate);
+    // Shows a member's values in the member panel and keeps them for the sale.
+    void showMemberValues(const MemberValues& member);
+    // What the side windows send out of the shop (SMS, the day-end report); tests put a fake in.
+    const std::shared_ptr<CloudCalls>& cloudCalls();
+    void setCloudCalls(std::shared_ptr<CloudCalls> calls);
+    // The floating icon, created hidden with the window.
+    TtopForm* topForm() const { return topForm_.get(); }
+    // The window goes behind the floating icon (closing it with `showIco`, F9).
+    void hideToIcon();
+    // The window comes back from the icon or the tray; the icon goes.
+    void showFromIcon();
+    // The tray icon's menu, also the floating icon's: "显示收银窗口", "退出".
+    QMenu* makeTrayMenu();
+    // One second after the window was created, once: the help while no receipt was ever
+    // printed, then the resend of unsent orders.
+    QTimer* startupTimer = nullptr;
+    void startupTimerTimer();
+    // The cloud link's resend of unsent orders starts here.
+    void resendUnsentOrders();
+    // ---- end of the side windows ----
+
 signals:
     // After the creation steps, for the parts that start with the window.
     void created();
@@ -349,6 +390,14 @@ private:
     std::unique_ptr<BackgroundWindow> backgroundWindow_;
     bool fullScreenBySetting_ = false;
     // ---- end of counter hardware and till settings ----
+    // ---- Side windows (mainform_side.cpp) ----
+    void createTopForm();
+    // A key of the keyboard map is being handled (not the tool bar or the menu).
+    bool fromKeyboard_ = false;
+    std::shared_ptr<CloudCalls> cloudCalls_;
+    std::unique_ptr<TtopForm> topForm_;
+    QPointer<TlockForm> lockForm_;
+    // ---- end of the side windows ----
 };
 
 } // namespace shop::till

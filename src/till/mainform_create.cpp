@@ -6,6 +6,8 @@
 #include "platform/shopfolder.h"
 #include "platform/uiseam.h"
 #include "till/hardware/poledisplay.h"
+#include "till/desktop/topform.h"
+#include "till/desktop/trayanimate.h"
 #include "till/mainform.h"
 #include "till/receipt/receipttemplate.h"
 #include "till/settings/backgroundwindow.h"
@@ -182,7 +184,12 @@ bool TmainForm::FormCreate() {
     if (!backupText.isEmpty())
         status1->setText(backupText);
 
-    // 10. The status timer.
+    // 10. The one-shot start-up timer and the status timer.
+    startupTimer = new QTimer(this);
+    startupTimer->setSingleShot(true);
+    startupTimer->setInterval(1000);
+    connect(startupTimer, &QTimer::timeout, this, &TmainForm::startupTimerTimer);
+    startupTimer->start();
     statusTimer->start();
 
     // 11. The cashier.
@@ -193,24 +200,18 @@ bool TmainForm::FormCreate() {
         trayIcon = new QSystemTrayIcon(
             windowIcon().isNull() ? style()->standardIcon(QStyle::SP_ComputerIcon) : windowIcon(), this);
         trayIcon->setToolTip(QStringLiteral("收银台"));
-        auto* trayMenu = new QMenu(this);
-        trayMenu->addAction(QStringLiteral("显示收银窗口"), this, &TmainForm::showMainWindow);
-        trayMenu->addAction(QStringLiteral("退出"), this, [this] {
-            canexit = true;
-            close();
-        });
-        trayIcon->setContextMenu(trayMenu);
+        trayIcon->setContextMenu(makeTrayMenu());
         connect(trayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
             if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
-                showMainWindow();
+                showFromIcon();
         });
         trayIcon->show();
     }
     hotKey_ = std::make_unique<GlobalHotKey>(Qt::Key_F9, [this] {
         if (isVisible() && !isMinimized())
-            hide();
+            hideToIcon();
         else
-            showMainWindow();
+            showFromIcon();
     });
 
     // 13. An empty sale.
@@ -225,6 +226,9 @@ bool TmainForm::FormCreate() {
     readServiceSwitches();
 
     // 17. The pole display: readIni has opened it.
+
+    // The floating icon, hidden until the window is.
+    createTopForm();
 
     emit created();
     return true;
@@ -304,8 +308,9 @@ void TmainForm::statusTimerTimer() {
 bool TmainForm::askViewPassword() {
     if (!rules_.needpsw)
         return true;
-    const std::optional<QString> typed =
-        ui::seam().inputText(this, QStringLiteral("请输入查看密码   "), QStringLiteral("密码：  "), QString(), true);
+    // The F4 key's box and the tool bar's or menu's differ by a blank after the title.
+    const QString title = QStringLiteral("请输入查看密码") + QString(fromKeyboard_ ? 3 : 2, u' ');
+    const std::optional<QString> typed = ui::seam().inputText(this, title, QStringLiteral("密码：  "), QString(), true);
     if (!typed)
         return false;
     if (db::ShowStr(*typed) != rules_.viewpsw) {
@@ -334,8 +339,10 @@ void TmainForm::changeEvent(QEvent* event) {
     if (event->type() == QEvent::ActivationChange && isActiveWindow() && isVisible() && basket_->isEmpty())
         cardNoEdit->setFocus();
     // Minimising sends the window to the tray where there is one.
-    if (event->type() == QEvent::WindowStateChange && isMinimized() && trayIcon && trayIcon->isVisible())
+    if (event->type() == QEvent::WindowStateChange && isMinimized() && trayIcon && trayIcon->isVisible()) {
+        TrayAnimate(true, true, *this, trayIcon);
         QTimer::singleShot(0, this, &QWidget::hide);
+    }
 }
 
 void TmainForm::closeEvent(QCloseEvent* event) {
@@ -346,13 +353,10 @@ void TmainForm::closeEvent(QCloseEvent* event) {
         qApp->quit();
         return;
     }
-    // Hidden, not ended: the sale in progress stays. Without a tray to come back from, the
-    // window is only minimised so that it can always be found again.
+    // Hidden behind the floating icon, not ended: the sale in progress stays, and the icon's
+    // menu ends the till.
     event->ignore();
-    if (trayIcon && trayIcon->isVisible())
-        hide();
-    else
-        showMinimized();
+    hideToIcon();
 }
 
 } // namespace shop::till

@@ -64,7 +64,12 @@ bool TmainForm::handleKey(QKeyEvent* event) {
         return false;
     const ShortcutCodes shortcuts{settings_.shuliangK, settings_.jifenK, settings_.dazheK};
     const KeyAction action = matchKey(code, keyState(event), shortcuts);
-    return action != KeyAction::None && runAction(action);
+    // A command knows it came from the keyboard (the view password's box says so).
+    const bool outer = fromKeyboard_;
+    fromKeyboard_ = true;
+    const bool done = action != KeyAction::None && runAction(action);
+    fromKeyboard_ = outer;
+    return done;
 }
 
 bool TmainForm::runAction(KeyAction action) {
@@ -117,6 +122,18 @@ bool TmainForm::runAction(KeyAction action) {
     case KeyAction::Settings:
         ToolButton2Click();
         return true;
+    case KeyAction::MemberCard:
+        openMemberCard();
+        return true;
+    case KeyAction::Birthdays:
+        openBirthdays();
+        return true;
+    case KeyAction::Help:
+        openHelp();
+        return true;
+    case KeyAction::LockScreen:
+        openLockScreen();
+        return true;
     case KeyAction::HoldSale:
         if (basket_->isEmpty())
             return false;
@@ -128,10 +145,6 @@ bool TmainForm::runAction(KeyAction action) {
         // Commands whose windows are not part of this till build go on to the focused field.
         return false;
     }
-}
-
-void TmainForm::openDailySummary() {
-    ShowNotice(QStringLiteral("本版本暂未提供日统计表功能"), this);
 }
 
 void TmainForm::HoldSale() {

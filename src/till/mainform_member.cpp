@@ -96,20 +96,7 @@ void TmainForm::pickMember(const QString& cardId) {
 }
 
 void TmainForm::attachMember(const MemberValues& member) {
-    ismember = true;
-    card_id = member.cardId;
-    jifen = member.jifen;
-    mtype = member.mtype;
-    kayuE = member.balance;
-    isbirthday = member.birthday;
-    showText(cardNoEdit, member.cardId);
-    showText(mnameEdit, member.name);
-    showText(addupEdit, member.pointsText);
-    showText(cardtypeEdit, member.cardTypeText);
-    showText(yuEEdit, member.balanceText);
-    kafuEdit->setEnabled(member.cardPaymentEnabled);
-    showText(mtypeEdit, member.mtype);
-    showText(disRateEdit, QString::number(member.discount));
+    showMemberValues(member);
     // Lines with a member price take it now; the recount puts the focus into the barcode field.
     GoodsCount();
     if (member.countedCard)

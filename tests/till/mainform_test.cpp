@@ -6,6 +6,7 @@
 #include "platform/inifile.h"
 #include "platform/shopfolder.h"
 #include "support/tillfixture.h"
+#include "till/desktop/topform.h"
 #include "till/startup/dailybackup.h"
 #include "till/startup/singleinstance.h"
 #include "till/tillsettings.h"
@@ -208,7 +209,10 @@ TEST(TillWindow, ClosingWithTheIconSettingHidesInsteadOfEnding) {
     ASSERT_TRUE(till.start());
     till.form->show();
     EXPECT_FALSE(till.form->close()); // showIco is on by default
-    EXPECT_TRUE(till.form->isMinimized() || !till.form->isVisible());
+    // Hidden behind the floating icon, whose menu can end the till.
+    EXPECT_FALSE(till.form->isVisible());
+    ASSERT_NE(till.form->topForm(), nullptr);
+    EXPECT_TRUE(till.form->topForm()->isVisible());
     till.form->canexit = true;
     EXPECT_TRUE(till.form->close());
 }
@@ -249,8 +253,8 @@ TEST(TillWindow, ViewPassword) {
         till.seam.inputs.push_back(c.typed);
         EXPECT_EQ(till.form->askViewPassword(), c.opens);
         EXPECT_EQ(till.seam.texts(), c.messages);
-        if (c.needpsw) {
-            EXPECT_EQ(till.seam.inputTitles, QStringList{QStringLiteral("请输入查看密码   ")});
+        if (c.needpsw) { // asked as the tool bar asks it (the F4 key's box has one blank more)
+            EXPECT_EQ(till.seam.inputTitles, QStringList{QStringLiteral("请输入查看密码  ")});
         }
     }
 }

@@ -21,6 +21,13 @@ struct MemberRow {
     int discount = 100; // percent; 100 when the row has none
     double jifen = 0;   // addup − exchange
     double balance = 0; // read with four decimals
+    // What the member card window shows and prints besides.
+    QString addr;
+    QString email;
+    QString remark;
+    QString fromdate; // as stored
+    double addup = 0;
+    double exchange = 0;
 };
 
 // Why a found card may not be used, as the cashier is told.

@@ -43,6 +43,12 @@ MemberRow memberRow(const db::Query& q) {
     m.discount = wholePercent(q.value(QStringLiteral("discount"))).value_or(100);
     m.jifen = q.value(QStringLiteral("jifen")).toDouble();
     m.balance = fourDecimals(q.value(QStringLiteral("balance")).toDouble());
+    m.addr = q.value(QStringLiteral("addr")).toString();
+    m.email = q.value(QStringLiteral("email")).toString();
+    m.remark = q.value(QStringLiteral("remark")).toString();
+    m.fromdate = q.value(QStringLiteral("fromdate")).toString();
+    m.addup = q.value(QStringLiteral("addup")).toDouble();
+    m.exchange = q.value(QStringLiteral("exchange")).toDouble();
     return m;
 }
 

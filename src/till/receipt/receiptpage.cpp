@@ -27,8 +27,13 @@ QString firstInstalled(const QStringList& families) {
     return families.isEmpty() ? QString() : families.last();
 }
 
-// Lays `text` out within `width` in `font`, breaking at word boundaries (CJK text between any
-// two characters) or, for a long run without one, anywhere. Returns its height.
+qreal screenDpi() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->logicalDotsPerInchX() : 96.0;
+}
+
+} // namespace
+
 qreal layoutWrapped(QTextLayout& layout, qreal width) {
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -44,13 +49,6 @@ qreal layoutWrapped(QTextLayout& layout, qreal width) {
     layout.endLayout();
     return height;
 }
-
-qreal screenDpi() {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? screen->logicalDotsPerInchX() : 96.0;
-}
-
-} // namespace
 
 QImage loadReceiptPicture(const QString& path) {
     if (path.isEmpty() || !QFileInfo::exists(path))
@@ -248,6 +246,10 @@ bool paintReceipt(QPrinter& printer, const QStringList& lines, const ReceiptPict
         layout = layoutReceipt(lines, pictures, printer, paintRect.width(), paintRect.height(), scale);
     }
 
+    return paintPieces(printer, layout);
+}
+
+bool paintPieces(QPrinter& printer, const ReceiptPageLayout& layout) {
     QPainter painter;
     if (!painter.begin(&printer))
         return false;

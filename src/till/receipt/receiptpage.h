@@ -13,6 +13,7 @@
 
 class QPaintDevice;
 class QPrinter;
+class QTextLayout;
 
 namespace shop::till {
 
@@ -58,6 +59,14 @@ ReceiptPageLayout layoutReceipt(const QStringList& lines, const ReceiptPictures&
 // The paper of the till's `paper` setting: 0 the 58 mm roll, 1 the 75 mm roll, else A4.
 qreal paperWidthMm(int paper);
 bool isRollPaper(int paper);
+
+// Lays `text` out within `width` in the layout's font, breaking at word boundaries (CJK text
+// between any two characters) or, for a long run without one, anywhere. Returns its height.
+qreal layoutWrapped(QTextLayout& layout, qreal width);
+
+// Paints laid-out pieces onto `printer`, a new page for each page of the layout. False when
+// the job could not be started.
+bool paintPieces(QPrinter& printer, const ReceiptPageLayout& layout);
 
 // Sets the page of `printer` for `paper`, lays the receipt out and prints it as one job. A roll
 // gets a page as long as the receipt. False when the job could not be started.

@@ -1,5 +1,6 @@
 #include "till/receipt/receiptprinter.h"
 
+#include "till/receipt/dayreportpage.h"
 #include "till/receipt/receiptfile.h"
 
 #include <QDir>
@@ -9,6 +10,7 @@
 #include <QPrinterInfo>
 
 #include <cstdio>
+#include <functional>
 
 namespace shop::till {
 
@@ -36,24 +38,34 @@ bool isPrinterInstalled(const QString& name) {
     return !name.isEmpty() && QPrinterInfo::availablePrinterNames().contains(name);
 }
 
-PrintOutcome PrintReceiptFile(const QString& printerName, const QString& receiptFile, const ReceiptPictures& pictures,
-                              int paper) {
+namespace {
+
+using PagePainter = std::function<bool(QPrinter&, const QStringList&)>;
+
+PagePainter painterFor(PrintLook look, const ReceiptPictures& pictures, int paper) {
+    if (look == PrintLook::DayReport)
+        return [](QPrinter& printer, const QStringList& lines) { return paintDayReport(printer, lines); };
+    return [pictures, paper](QPrinter& printer, const QStringList& lines) {
+        return paintReceipt(printer, lines, pictures, paper);
+    };
+}
+
+PrintOutcome printFileOn(const QString& printerName, const QString& file, const PagePainter& paint) {
     if (!isPrinterInstalled(printerName))
         return outcome(PrintOutcome::Result::NoPrinter);
     QStringList lines;
-    if (!readReceiptLines(receiptFile, lines))
+    if (!readReceiptLines(file, lines))
         return outcome(PrintOutcome::Result::NoReceipt);
     QPrinter printer(QPrinterInfo::printerInfo(printerName), QPrinter::HighResolution);
     printer.setDocName(QStringLiteral("小票"));
-    if (!paintReceipt(printer, lines, pictures, paper))
+    if (!paint(printer, lines))
         return outcome(PrintOutcome::Result::Failed, QStringLiteral("打印机%1无法打印").arg(printerName));
     return outcome(PrintOutcome::Result::Printed);
 }
 
-PrintOutcome printReceiptToPdf(const QString& receiptFile, const QString& pdfPath, const ReceiptPictures& pictures,
-                               int paper) {
+PrintOutcome printFileToPdf(const QString& file, const QString& pdfPath, const PagePainter& paint) {
     QStringList lines;
-    if (!readReceiptLines(receiptFile, lines))
+    if (!readReceiptLines(file, lines))
         return outcome(PrintOutcome::Result::NoReceipt);
     // Written beside the old file and renamed into place, so a reader never sees half a PDF.
     const QString partial = pdfPath + QStringLiteral(".part");
@@ -64,7 +76,7 @@ PrintOutcome printReceiptToPdf(const QString& receiptFile, const QString& pdfPat
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(partial);
         printer.setDocName(QStringLiteral("小票"));
-        painted = paintReceipt(printer, lines, pictures, paper);
+        painted = paint(printer, lines);
     }
     if (!painted || !QFileInfo::exists(partial) ||
         std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(pdfPath).constData()) != 0) {
@@ -72,6 +84,18 @@ PrintOutcome printReceiptToPdf(const QString& receiptFile, const QString& pdfPat
         return outcome(PrintOutcome::Result::Failed, QStringLiteral("无法写入文件%1").arg(pdfPath));
     }
     return outcome(PrintOutcome::Result::Printed);
+}
+
+} // namespace
+
+PrintOutcome PrintReceiptFile(const QString& printerName, const QString& receiptFile, const ReceiptPictures& pictures,
+                              int paper) {
+    return printFileOn(printerName, receiptFile, painterFor(PrintLook::Receipt, pictures, paper));
+}
+
+PrintOutcome printReceiptToPdf(const QString& receiptFile, const QString& pdfPath, const ReceiptPictures& pictures,
+                               int paper) {
+    return printFileToPdf(receiptFile, pdfPath, painterFor(PrintLook::Receipt, pictures, paper));
 }
 
 ReceiptPrinter::ReceiptPrinter(const TillSettings& settings, QString folder)
@@ -89,16 +113,21 @@ PrintOutcome ReceiptPrinter::printSale() {
 }
 
 PrintOutcome ReceiptPrinter::printFile(const QString& receiptFile) {
+    return printTextFile(receiptFile, PrintLook::Receipt, QStringLiteral("output.pdf"));
+}
+
+PrintOutcome ReceiptPrinter::printTextFile(const QString& file, PrintLook look, const QString& pdfName) {
     const QString& name = settings_.printer;
     // Direct printing is no driver's printer: the receipt is not printed (the drawer still opens
     // through the port).
     if (name == directPrinterName())
         return outcome(PrintOutcome::Result::NoPrinter);
+    const PagePainter paint = painterFor(look, pictures_, settings_.paper);
     if (name == pdfPrinterName() && !isPrinterInstalled(name))
-        return printReceiptToPdf(receiptFile, pdfFile(), pictures_, settings_.paper);
+        return printFileToPdf(file, QDir(folder_).filePath(pdfName), paint);
     // No printer chosen: the system's default printer.
     const QString printer = name.isEmpty() ? QPrinterInfo::defaultPrinterName() : name;
-    return PrintReceiptFile(printer, receiptFile, pictures_, settings_.paper);
+    return printFileOn(printer, file, paint);
 }
 
 PrintOutcome ReceiptPrinter::printLast(QString* notice) {

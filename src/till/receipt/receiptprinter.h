@@ -40,6 +40,10 @@ PrintOutcome PrintReceiptFile(const QString& printerName, const QString& receipt
 // Prints a receipt file into the PDF file `pdfPath` (replaced whole).
 PrintOutcome printReceiptToPdf(const QString& receiptFile, const QString& pdfPath, const ReceiptPictures& pictures,
                                int paper);
+// How a text file of the till is put on paper: as a receipt (logo, title, QR picture, on the
+// till's paper), or as the day report (58 mm, text only, dayreportpage.h).
+enum class PrintLook { Receipt, DayReport };
+
 // The till's receipt printing by its settings.
 class ReceiptPrinter {
 public:
@@ -50,6 +54,9 @@ public:
     PrintOutcome printSale();
     // Prints `receiptFile` on the chosen printer, whatever `dayin` says.
     PrintOutcome printFile(const QString& receiptFile);
+    // Prints a text file of the till's own on the chosen printer in `look`, whatever `dayin`
+    // says; the PDF printer writes it into `pdfName` in the shop folder.
+    PrintOutcome printTextFile(const QString& file, PrintLook look, const QString& pdfName);
     // "打印上一单": prints the last receipt again when printing is on. `notice` gets what the
     // cashier is told.
     PrintOutcome printLast(QString* notice);

@@ -147,8 +147,11 @@ TEST_F(ReviewWindow, GoodsPickerIsPutAwayBeforeTheChosenItemIsAdded) {
 TEST_F(ReviewWindow, DailySummaryAsksTheViewPasswordAndHoldingAsksFirst) {
     addGoods(db(), {.barcode = QStringLiteral("6901"), .price = 10});
     enum class How { F4, AltF4, ToolBar, Menu, F11, F11Empty };
+    // The key's box has three blanks after its title, the tool bar's and the menu's two.
     const QString password = QStringLiteral("请输入查看密码   ");
-    const QString summaryMissing = QStringLiteral("本版本暂未提供日统计表功能");
+    const QString menuPassword = QStringLiteral("请输入查看密码  ");
+    // The summary opens: its window's title among what was shown.
+    const QString summaryMissing = QStringLiteral("日统计表");
     const QString holdMissing = QStringLiteral("本版本暂未提供挂单功能");
     const QString holdQuestion = QStringLiteral("是否进行挂单操作？");
     const struct {
@@ -177,13 +180,19 @@ TEST_F(ReviewWindow, DailySummaryAsksTheViewPasswordAndHoldingAsksFirst) {
          {QStringLiteral("密码错误！")}},
         {"F4 with the password box cancelled", How::F4, true, std::nullopt, std::nullopt, {password}, {}},
         {"Alt+F4 is not the summary", How::AltF4, true, std::nullopt, std::nullopt, {}, {}},
-        {"the tool bar's 统计", How::ToolBar, true, QStringLiteral("1234"), std::nullopt, {password}, {summaryMissing}},
+        {"the tool bar's 统计",
+         How::ToolBar,
+         true,
+         QStringLiteral("1234"),
+         std::nullopt,
+         {menuPassword},
+         {summaryMissing}},
         {"the menu's 日统计表 F4 with a wrong password",
          How::Menu,
          true,
          QStringLiteral("12"),
          std::nullopt,
-         {password},
+         {menuPassword},
          {QStringLiteral("密码错误！")}},
         {"the menu's 日统计表 F4", How::Menu, false, std::nullopt, std::nullopt, {}, {summaryMissing}},
         {"F11 answered yes", How::F11, false, std::nullopt, true, {}, {holdQuestion, holdMissing}},
@@ -239,7 +248,7 @@ TEST_F(ReviewWindow, DailySummaryAsksTheViewPasswordAndHoldingAsksFirst) {
             break;
         }
         EXPECT_EQ(till.seam.inputTitles, c.inputs);
-        EXPECT_EQ(till.seam.texts(), c.messages);
+        EXPECT_EQ(till.seam.texts() + till.seam.modalTitles, c.messages);
         for (const ui::RecordingSeam::Message& m : till.seam.messages) {
             EXPECT_EQ(m.title, QStringLiteral("提示"));
             EXPECT_EQ(m.kind, m.text == holdQuestion ? ui::MessageKind::Question : ui::MessageKind::Notice);
