@@ -4,6 +4,7 @@
 
 #include "db/connection.h"
 #include "till/settle/payment.h"
+#include "till/settle/points.h"
 #include "till/settle/sale.h"
 #include "till/shoprules.h"
 
@@ -65,6 +66,8 @@ public:
 
 private:
     void writeOrder(const PreparedOrder& order, int send);
+    // The points multiplier of the day of each receipt that lines of `sale` were taken back from.
+    PointsMultipliers receiptMultipliers(const Sale& sale);
     bool orderIdTaken(const QString& id);
     // The second after the last number stored from `from` to the end of its day.
     QDateTime afterLastTakenOfDay(const QDateTime& from);
