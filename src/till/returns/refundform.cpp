@@ -45,6 +45,10 @@ TrefundForm::TrefundForm(TmainForm& main)
     setObjectName(QStringLiteral("TrefundForm"));
     setWindowTitle(QStringLiteral("退货操作"));
 
+    // The current row of the chooser is drawn on a light sky blue with black text.
+    listGrid = new PickerGrid(QStringLiteral("listGrid"),
+                              {{QString(), 90}, {QString(), 160}, {QString(), 80, Qt::AlignRight | Qt::AlignVCenter}},
+                              false, QStringLiteral("#33CCFF"), this);
     pages = new QTabWidget(this);
     pages->setObjectName(QStringLiteral("pages"));
     buildReceiptPage();
@@ -74,10 +78,6 @@ TrefundForm::TrefundForm(TmainForm& main)
     onEnter(Edit1, [this] { applyQuantity(); });
     onLeave(Edit1, [this] { applyQuantity(); });
 
-    // The current row of the chooser is drawn on a light sky blue with black text.
-    listGrid = new PickerGrid(QStringLiteral("listGrid"),
-                              {{QString(), 90}, {QString(), 160}, {QString(), 80, Qt::AlignRight | Qt::AlignVCenter}},
-                              false, QStringLiteral("#33CCFF"), this);
     connect(listGrid, &PickerGrid::chosen, this, &TrefundForm::pickGoods);
     connect(listGrid, &PickerGrid::escaped, this, [this] {
         listGrid->putAway();
@@ -95,7 +95,8 @@ TrefundForm::TrefundForm(TmainForm& main)
     OKbtn = new QPushButton(QStringLiteral("退货"), this);
     OKbtn->setObjectName(QStringLiteral("OKbtn"));
     OKbtn->setEnabled(false);
-    OKbtn->setAutoDefault(false);
+    // Enter on the focused button presses it.
+    OKbtn->setAutoDefault(true);
     OKbtn->setMinimumWidth(90);
 
     auto* fields = new QHBoxLayout;
@@ -182,7 +183,7 @@ void TrefundForm::buildGoodsPage() {
     confirmBtn = new QPushButton(QStringLiteral("确定"), page);
     confirmBtn->setObjectName(QStringLiteral("confirmBtn"));
     confirmBtn->setEnabled(false);
-    confirmBtn->setAutoDefault(false);
+    confirmBtn->setAutoDefault(true);
     auto* grid = new QGridLayout(page);
     const std::pair<const char16_t*, QLineEdit*> labelled[] = {{u"商品编码：", barcodeinputEdit},
                                                                {u"规格：", guigeEdit},
@@ -200,13 +201,14 @@ void TrefundForm::buildGoodsPage() {
 
     for (QLineEdit* edit : {barcodeinputEdit, guigeEdit, unitEdit, goodsNumEdit, goodstotalEdit})
         edit->installEventFilter(this);
-    onLeave(barcodeinputEdit, [this] { barcodeinputEditExit(); });
-    for (QLineEdit* edit : {guigeEdit, unitEdit}) {
-        onLeave(edit, [this] {
-            if (pages->currentIndex() == GoodsPage && barcodeinputEdit->text().trimmed().isEmpty())
-                ListView->setFocus();
-        });
-    }
+    // Leaving a typed code looks it up (not when the chooser it opened takes the focus).
+    onLeave(
+        barcodeinputEdit,
+        [this] {
+            if (!barcodeinputEdit->text().trimmed().isEmpty())
+                barcodeinputEditExit();
+        },
+        listGrid);
     onLeave(goodsNumEdit, [this] { goodsNumEditExit(); });
     connect(confirmBtn, &QPushButton::clicked, this, &TrefundForm::confirmBtnClick);
 }
@@ -250,8 +252,12 @@ bool TrefundForm::eventFilter(QObject* watched, QEvent* event) {
     }
     if (!isEnter(key))
         return false;
+    // Without a code, moving along goes to the list.
+    const bool noCode = barcodeinputEdit->text().trimmed().isEmpty();
     if (watched == barcodeinputEdit)
-        guigeEdit->setFocus();
+        barcodeinputEditExit();
+    else if (noCode && (watched == guigeEdit || watched == unitEdit))
+        ListView->setFocus();
     else if (watched == guigeEdit)
         unitEdit->setFocus();
     else if (watched == unitEdit)
@@ -340,6 +346,9 @@ void TrefundForm::barcodeinputEditExit() {
         ListView->setFocus();
         return;
     }
+    // Taken already: what was typed for it stays.
+    if (chosen_ && chosen_->barcode == barcode && gidEdit->text() == QString::number(chosen_->goodsId))
+        return;
     std::vector<ReturnGoods> found;
     if (!guarded([&] { found = lookup_.goodsByBarcode(barcode, false); }))
         return;
