@@ -9,8 +9,8 @@ namespace shop::till {
 namespace {
 
 // A day's rows, by the text range of the day (the stored dates are "yyyy-MM-dd[ hh:mm:ss]").
-const QString kDayRow = QStringLiteral(
-    "select chushi,jiezhang from cashbox where cash_date>=:from and cash_date<:to order by rowid limit 1");
+const QString kDayRow =
+    QStringLiteral("select chushi,jiezhang from cashbox where cash_date>=:from and cash_date<:to limit 1");
 const QString kDayRows = QStringLiteral("select count(*) from cashbox where cash_date>=:from and cash_date<:to");
 const QString kNewRow = QStringLiteral("insert into cashbox(cash_date) values(:day)");
 const QString kTakings = QStringLiteral("select total(cash) from orderlist where order_date>=:from and order_date<:to");
