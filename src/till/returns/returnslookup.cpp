@@ -39,7 +39,7 @@ ReturnGoods goodsFrom(const db::Query& q) {
 
 ReturnsLookup::ReturnsLookup(db::Connection& connection)
     : connection_(connection), lines_(connection), head_(connection), tejia_(connection), byBarcode_(connection),
-      visibleByBarcode_(connection), byId_(connection) {
+      visibleByBarcode_(connection), byId_(connection), limit_(connection) {
     lines_.setSql(kLines);
     head_.setSql(kHead);
     tejia_.setSql(kTejia);
@@ -102,8 +102,8 @@ std::optional<LoadedReceipt> ReturnsLookup::loadReceipt(const QString& receipt,
     lines_.close();
 
     // What is left to take back of each item: sold, less returned since, less waiting returns.
-    QuantityByGoods left = ReturnLimit(connection_).sold(receipt);
-    for (const auto& [goodsId, quantity] : ReturnLimit(connection_).returned(receipt))
+    QuantityByGoods left = limit_.sold(receipt);
+    for (const auto& [goodsId, quantity] : limit_.returned(receipt))
         left[goodsId] -= quantity;
     for (const auto& [goodsId, quantity] : returnedIn(pending, receipt))
         left[goodsId] -= quantity;

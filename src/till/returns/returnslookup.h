@@ -6,6 +6,7 @@
 #include "db/connection.h"
 #include "till/basket/basketline.h"
 #include "till/returns/returnrow.h"
+#include "till/settle/returnlimit.h"
 
 #include <QString>
 #include <QStringList>
@@ -65,6 +66,7 @@ private:
     db::Query byBarcode_;
     db::Query visibleByBarcode_;
     db::Query byId_;
+    ReturnLimit limit_;
 };
 
 } // namespace shop::till

@@ -189,7 +189,9 @@ void OrderRecorder::writeOrder(const PreparedOrder& order, int send) {
     head.exec();
 
     // Nothing is taken back beyond what its receipt sold, returns settled meanwhile included.
-    if (const QString problem = ReturnLimit(connection_).excess(sale.lines); !problem.isEmpty())
+    if (!returnLimit_)
+        returnLimit_ = std::make_unique<ReturnLimit>(connection_);
+    if (const QString problem = returnLimit_->excess(sale.lines); !problem.isEmpty())
         throw db::DbError(problem);
 
     // Bound one by one under their full names: a long basket builds no map per line.

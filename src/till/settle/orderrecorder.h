@@ -16,6 +16,8 @@
 
 namespace shop::till {
 
+class ReturnLimit;
+
 // What will be stored for a sale, worked out before anything is written.
 struct PreparedOrder {
     Sale sale;
@@ -81,6 +83,7 @@ private:
     std::unique_ptr<db::Query> salesUpdate_;
     std::unique_ptr<db::Query> orderExists_;
     std::unique_ptr<db::Query> lastOrderOfDay_;
+    std::unique_ptr<ReturnLimit> returnLimit_;
     // The time of the last receipt number this till took.
     QDateTime lastTaken_;
 };

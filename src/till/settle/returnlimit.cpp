@@ -31,29 +31,33 @@ QuantityByGoods returnedIn(const std::vector<BasketLine>& lines, const QString& 
     return taken;
 }
 
-ReturnLimit::ReturnLimit(db::Connection& connection) : connection_(connection) {}
+ReturnLimit::ReturnLimit(db::Connection& connection) : sold_(connection), returned_(connection) {
+    sold_.setSql(kSold);
+    returned_.setSql(kReturned);
+}
+
+ReturnLimit::~ReturnLimit() = default;
 
 QStringList ReturnLimit::statements() {
     return {kSold, kReturned};
 }
 
-QuantityByGoods ReturnLimit::sums(const QString& sql, const QString& receipt) {
+QuantityByGoods ReturnLimit::sums(db::Query& query, const QString& receipt) {
     QuantityByGoods result;
-    db::Query q(connection_);
-    q.setSql(sql);
-    q.bind(QStringLiteral("receipt"), receipt);
-    q.open();
-    for (; !q.eof(); q.next())
-        result[q.value(0).toLongLong()] += q.value(1).toDouble();
+    query.bind(QStringLiteral("receipt"), receipt);
+    query.open();
+    for (; !query.eof(); query.next())
+        result[query.value(0).toLongLong()] += query.value(1).toDouble();
+    query.close();
     return result;
 }
 
 QuantityByGoods ReturnLimit::sold(const QString& receipt) {
-    return sums(kSold, receipt);
+    return sums(sold_, receipt);
 }
 
 QuantityByGoods ReturnLimit::returned(const QString& receipt) {
-    return sums(kReturned, receipt);
+    return sums(returned_, receipt);
 }
 
 QString ReturnLimit::excess(const std::vector<BasketLine>& lines) {

@@ -22,9 +22,13 @@ QString returnExceedsSoldMessage();
 // Two quantities equal for the purposes of a return (weights carry fractions).
 inline constexpr double kQuantityTolerance = 1e-6;
 
+// Keeps its statements prepared from one use to the next.
 class ReturnLimit {
 public:
     explicit ReturnLimit(db::Connection& connection);
+    ~ReturnLimit();
+    ReturnLimit(const ReturnLimit&) = delete;
+    ReturnLimit& operator=(const ReturnLimit&) = delete;
 
     // What receipt `receipt` sold of each item (its lines with a positive quantity).
     QuantityByGoods sold(const QString& receipt);
@@ -39,8 +43,9 @@ public:
     static QStringList statements();
 
 private:
-    QuantityByGoods sums(const QString& sql, const QString& receipt);
-    db::Connection& connection_;
+    static QuantityByGoods sums(db::Query& query, const QString& receipt);
+    db::Query sold_;
+    db::Query returned_;
 };
 
 // What `lines` take back from receipt `receipt`, per item (as positive quantities).
