@@ -102,31 +102,22 @@ public:
         for (sqlite3_stmt* s : stmts_)
             sqlite3_finalize(s);
     }
-    // The lines, the special price of each, the sold and returned sums, the head; every column read.
+    // The lines with the special price of each, the sold and returned sums, the head; every column read.
     double load(const QByteArray& receipt) {
         sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr);
         double sum = 0;
-        std::vector<sqlite3_int64> goods;
         sqlite3_stmt* lines = stmts_[0];
         sqlite3_bind_text(lines, 1, receipt.constData(), int(receipt.size()), SQLITE_STATIC);
         while (sqlite3_step(lines) == SQLITE_ROW) {
-            goods.push_back(sqlite3_column_int64(lines, 0));
-            for (int c = 1; c < sqlite3_column_count(lines); ++c)
+            for (int c = 0; c < sqlite3_column_count(lines); ++c)
                 sum += sqlite3_column_bytes(lines, c) + sqlite3_column_double(lines, c);
         }
         sqlite3_reset(lines);
-        for (const int i : {3, 4}) { // sold, returned
+        for (const int i : {2, 3}) { // sold, returned
             sqlite3_bind_text(stmts_[size_t(i)], 1, receipt.constData(), int(receipt.size()), SQLITE_STATIC);
             while (sqlite3_step(stmts_[size_t(i)]) == SQLITE_ROW)
                 sum += sqlite3_column_double(stmts_[size_t(i)], 1);
             sqlite3_reset(stmts_[size_t(i)]);
-        }
-        sqlite3_stmt* tejia = stmts_[2];
-        for (sqlite3_int64 g : goods) {
-            sqlite3_bind_int64(tejia, 1, g);
-            if (sqlite3_step(tejia) == SQLITE_ROW)
-                sum += sqlite3_column_double(tejia, 0);
-            sqlite3_reset(tejia);
         }
         sqlite3_stmt* head = stmts_[1];
         sqlite3_bind_text(head, 1, receipt.constData(), int(receipt.size()), SQLITE_STATIC);

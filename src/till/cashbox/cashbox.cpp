@@ -37,7 +37,21 @@ double CashBoxFigures::balance() const {
     return roundCents(fromCents(toCents(chushi) + toCents(shouru) + toCents(chongzhi) - toCents(jiezhang)));
 }
 
-CashBox::CashBox(db::Connection& connection) : connection_(connection) {}
+CashBox::CashBox(db::Connection& connection)
+    : connection_(connection), dayRows_(connection), dayRow_(connection), takings_(connection), recharges_(connection) {
+    dayRows_.setSql(kDayRows);
+    dayRow_.setSql(kDayRow);
+    takings_.setSql(kTakings);
+    recharges_.setSql(kRecharges);
+}
+
+QVariant CashBox::firstValue(db::Query& query, const db::Params& range) {
+    query.bindAll(range);
+    query.open();
+    const QVariant value = query.eof() ? QVariant() : query.value(0);
+    query.close();
+    return value;
+}
 
 QStringList CashBox::refreshStatements() {
     return {kDayRow, kTakings, kRecharges};
@@ -46,22 +60,20 @@ QStringList CashBox::refreshStatements() {
 CashBoxFigures CashBox::figures(const QDate& day, bool makeRow) {
     const db::Params range = dayRange(day);
     // The day's row is made first, on its own; the figures are then read as of one moment.
-    if (makeRow && connection_.scalar(kDayRows, range).toInt() == 0)
+    if (makeRow && firstValue(dayRows_, range).toInt() == 0)
         connection_.exec(kNewRow, {{QStringLiteral("day"), day.toString(QStringLiteral("yyyy-MM-dd"))}});
     CashBoxFigures f;
     db::ReadTransaction read(connection_);
-    db::Query row(connection_);
-    row.setSql(kDayRow);
-    row.bindAll(range);
-    row.open();
-    f.hasRow = !row.eof();
+    dayRow_.bindAll(range);
+    dayRow_.open();
+    f.hasRow = !dayRow_.eof();
     if (f.hasRow) {
-        f.chushi = row.value(0).toDouble();
-        f.jiezhang = row.value(1).toDouble();
+        f.chushi = dayRow_.value(0).toDouble();
+        f.jiezhang = dayRow_.value(1).toDouble();
     }
-    row.close();
-    f.shouru = connection_.scalar(kTakings, range).toDouble();
-    f.chongzhi = connection_.scalar(kRecharges, range).toDouble();
+    dayRow_.close();
+    f.shouru = firstValue(takings_, range).toDouble();
+    f.chongzhi = firstValue(recharges_, range).toDouble();
     return f;
 }
 

@@ -43,7 +43,15 @@ public:
     static QStringList refreshStatements();
 
 private:
+    // A sum over the day `range` (the first column of the first row).
+    static QVariant firstValue(db::Query& query, const db::Params& range);
+
     db::Connection& connection_;
+    // The refresh's statements, prepared once: the window refreshes after every change.
+    db::Query dayRows_;
+    db::Query dayRow_;
+    db::Query takings_;
+    db::Query recharges_;
 };
 
 // An amount typed into the cash box's fields: a number within the till's money limit, or

@@ -83,18 +83,18 @@ TcashboxForm::TcashboxForm(db::Connection& connection, QWidget* parent) : QDialo
     auto* yesterdayLbl = new QLabel(QStringLiteral("昨日结余："), floatPanel);
     yesterdayLbl->setGeometry(8, 10, 80, 26);
     yesterdayEdit = moneyField(floatPanel, QStringLiteral("yesterdayEdit"), true);
-    yesterdayEdit->setGeometry(88, 10, 70, 26);
-    copyBtn = new QPushButton(QStringLiteral("↓"), floatPanel);
+    yesterdayEdit->setGeometry(88, 10, 98, 26);
+    copyBtn = new QPushButton(QStringLiteral("取昨日结余"), floatPanel);
     copyBtn->setObjectName(QStringLiteral("copyBtn"));
     copyBtn->setToolTip(QStringLiteral("昨日结余作为今天初始金额"));
-    copyBtn->setGeometry(160, 10, 26, 26);
+    copyBtn->setGeometry(8, 92, 112, 30);
     auto* todayLbl = new QLabel(QStringLiteral("今天初始："), floatPanel);
     todayLbl->setGeometry(8, 48, 80, 26);
     todayEdit = moneyField(floatPanel, QStringLiteral("todayEdit"), false);
     todayEdit->setGeometry(88, 48, 98, 26);
     save2Btn = new QPushButton(QStringLiteral("保存"), floatPanel);
     save2Btn->setObjectName(QStringLiteral("save2Btn"));
-    save2Btn->setGeometry(106, 92, 80, 30);
+    save2Btn->setGeometry(124, 92, 62, 30);
 
     payOutPanel = panel(QStringLiteral("payOutPanel"));
     auto* oldLbl = new QLabel(QStringLiteral("已结账："), payOutPanel);

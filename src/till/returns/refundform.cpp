@@ -66,7 +66,8 @@ TrefundForm::TrefundForm(TmainForm& main)
     ListView->verticalHeader()->hide();
     ListView->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
     ListView->horizontalHeader()->setHighlightSections(false);
-    const int widths[] = {130, 220, 70, 45, 70, 100};
+    // Wide enough for a 13-digit barcode beside its check box.
+    const int widths[] = {160, 220, 70, 45, 70, 100};
     for (int i = 0; i < ReturnListModel::kColumns; ++i)
         ListView->setColumnWidth(i, widths[i]);
     ListView->installEventFilter(this);
@@ -104,6 +105,11 @@ TrefundForm::TrefundForm(TmainForm& main)
                                                                {u"退款金额：", moneyEdit},
                                                                {u"会员卡号：", cardNoEdit},
                                                                {u"销售代码：", salesNoEdit}};
+    // Room for a refund of thousands, a long card number and a sales code.
+    amountEdit->setMinimumWidth(60);
+    moneyEdit->setMinimumWidth(90);
+    cardNoEdit->setMinimumWidth(110);
+    salesNoEdit->setMinimumWidth(70);
     for (const auto& [text, edit] : labelled) {
         fields->addWidget(new QLabel(QString::fromUtf16(text), this));
         fields->addWidget(edit, 1);
@@ -144,7 +150,7 @@ TrefundForm::TrefundForm(TmainForm& main)
     connect(pages, &QTabWidget::currentChanged, this,
             [this](int page) { (page == ReceiptPage ? liushuhaoEdit : barcodeinputEdit)->setFocus(); });
 
-    resize(720, 470);
+    resize(800, 470);
     centreOn(*this, main);
     pages->setCurrentIndex(ReceiptPage);
     liushuhaoEdit->setFocus();
@@ -178,6 +184,11 @@ void TrefundForm::buildGoodsPage() {
     goodstotalEdit = field(page, QStringLiteral("goodstotalEdit"));
     gidEdit = field(page, QStringLiteral("gidEdit"));
     gidEdit->hide();
+    barcodeinputEdit->setMinimumWidth(125);
+    guigeEdit->setMinimumWidth(70);
+    unitEdit->setMinimumWidth(50);
+    goodsNumEdit->setMinimumWidth(60);
+    goodstotalEdit->setMinimumWidth(75);
     keepCharacters(goodsNumEdit, digitsAndPoint(), 9);
     keepCharacters(goodstotalEdit, digitsAndPoint(), 11);
     confirmBtn = new QPushButton(QStringLiteral("确定"), page);

@@ -11,8 +11,9 @@ namespace {
 
 const QString kLines = QStringLiteral(
     "SELECT goods.goods_id as gid,goods.barcode as goods_code,name,price,price2,costprice,ifdis,addup_rate,"
-    "order_detail.amount as goods_amount,subtotal,guige,unit FROM order_detail left JOIN goods ON "
-    "goods.goods_id=order_detail.goods_id where order_id=:order_id order by order_detail.detail_id");
+    "order_detail.amount as goods_amount,subtotal,guige,unit,"
+    "(select tprice from tejia where tejia.goods_id=goods.goods_id limit 1) as tprice FROM order_detail left JOIN "
+    "goods ON goods.goods_id=order_detail.goods_id where order_id=:order_id order by order_detail.detail_id");
 const QString kHead = QStringLiteral(
     "SELECT card_id,Sales_No,orderlist.Sales_id as sid,(total_money-yinlian-cash) as kafu FROM orderlist left join "
     "sales on sales.sales_id=orderlist.sales_id where order_id=:order_id");
@@ -52,7 +53,7 @@ ReturnsLookup::ReturnsLookup(db::Connection& connection)
 ReturnsLookup::~ReturnsLookup() = default;
 
 QStringList ReturnsLookup::receiptStatements() {
-    return QStringList{kLines, kHead, kTejia} + ReturnLimit::statements();
+    return QStringList{kLines, kHead} + ReturnLimit::statements();
 }
 
 std::optional<double> ReturnsLookup::specialPrice(qint64 goodsId) {
@@ -80,24 +81,28 @@ std::optional<LoadedReceipt> ReturnsLookup::loadReceipt(const QString& receipt,
         double quantity;
         double subtotal;
     };
+    // Read by position: a receipt's fifty lines are read while the cashier waits.
+    enum Column { Gid, Code, Name, Price, Price2, Cost, Ifdis, AddupRate, Amount, Subtotal, Guige, Unit, Tprice };
     std::vector<Line> sold;
     for (; !lines_.eof(); lines_.next()) {
         // A line whose goods were deleted since cannot be taken back.
-        if (lines_.value(QStringLiteral("gid")).isNull())
+        const QVariant gid = lines_.value(Gid);
+        if (gid.isNull())
             continue;
         ReturnGoods g;
-        g.goodsId = lines_.value(QStringLiteral("gid")).toLongLong();
-        g.barcode = lines_.value(QStringLiteral("goods_code")).toString();
-        g.name = lines_.value(QStringLiteral("name")).toString();
-        g.guige = lines_.value(QStringLiteral("guige")).toString();
-        g.unit = lines_.value(QStringLiteral("unit")).toString();
-        g.price = fourDecimals(lines_.value(QStringLiteral("price")).toDouble());
-        g.price2 = fourDecimals(lines_.value(QStringLiteral("price2")).toDouble());
-        g.costprice = lines_.value(QStringLiteral("costprice"));
-        g.ifdis = lines_.value(QStringLiteral("ifdis"));
-        g.addupRate = lines_.value(QStringLiteral("addup_rate"));
-        sold.push_back({std::move(g), lines_.value(QStringLiteral("goods_amount")).toDouble(),
-                        lines_.value(QStringLiteral("subtotal")).toDouble()});
+        g.goodsId = gid.toLongLong();
+        g.barcode = lines_.value(Code).toString();
+        g.name = lines_.value(Name).toString();
+        g.guige = lines_.value(Guige).toString();
+        g.unit = lines_.value(Unit).toString();
+        g.price = fourDecimals(lines_.value(Price).toDouble());
+        g.price2 = fourDecimals(lines_.value(Price2).toDouble());
+        g.costprice = lines_.value(Cost);
+        g.ifdis = lines_.value(Ifdis);
+        g.addupRate = lines_.value(AddupRate);
+        if (const QVariant special = lines_.value(Tprice); !special.isNull())
+            g.special = fourDecimals(special.toDouble());
+        sold.push_back({std::move(g), lines_.value(Amount).toDouble(), lines_.value(Subtotal).toDouble()});
     }
     lines_.close();
 
@@ -110,7 +115,6 @@ std::optional<LoadedReceipt> ReturnsLookup::loadReceipt(const QString& receipt,
 
     LoadedReceipt loaded;
     for (Line& line : sold) {
-        line.goods.special = specialPrice(line.goods.goodsId);
         ReturnRow row = returnRowOf(line.goods);
         row.receipt = receipt;
         row.pieceAmount = line.quantity != 0 ? line.subtotal / line.quantity : line.goods.price;
@@ -125,10 +129,11 @@ std::optional<LoadedReceipt> ReturnsLookup::loadReceipt(const QString& receipt,
     head_.bind(QStringLiteral("order_id"), receipt);
     head_.open();
     if (!head_.eof()) {
-        loaded.cardId = head_.value(QStringLiteral("card_id")).toString();
-        loaded.salesNo = head_.value(QStringLiteral("Sales_No")).toString();
-        loaded.salesId = head_.value(QStringLiteral("sid")).isNull() ? -1 : head_.value(QStringLiteral("sid")).toInt();
-        loaded.kafu = head_.value(QStringLiteral("kafu")).toDouble();
+        // card_id, Sales_No, sid, kafu
+        loaded.cardId = head_.value(0).toString();
+        loaded.salesNo = head_.value(1).toString();
+        loaded.salesId = head_.value(2).isNull() ? -1 : head_.value(2).toInt();
+        loaded.kafu = head_.value(3).toDouble();
     }
     head_.close();
     return loaded;

@@ -178,6 +178,32 @@ TEST(ReturnHistory, AReturnReceiptGivesNothingBack) {
     EXPECT_EQ(s.offered(receipt, s.towel), 2);
 }
 
+// A returned line carries the member price the basket would give its goods: the special price
+// (the first when there are two), else a second price above 0, else none.
+TEST(ReturnHistory, ReceiptLinesCarryTheGoodsMemberPrice) {
+    ReturnShop s;
+    const qint64 soap = test::addGoods(
+        s.shop.db(), {.barcode = QStringLiteral("6903"), .name = QStringLiteral("香皂"), .price = 8, .price2 = 6.5});
+    test::addSpecialPrice(s.shop.db(), s.towel, 8.8);
+    test::addSpecialPrice(s.shop.db(), s.towel, 7.7);
+    Sale sale;
+    sale.lines = {test::saleLine({QStringLiteral("6901"), QStringLiteral("毛巾"), 10, 1, -1, QString::number(s.towel)}),
+                  test::saleLine({QStringLiteral("6902"), QStringLiteral("牙刷"), 5, 1, -1, QString::number(s.brush)}),
+                  test::saleLine({QStringLiteral("6903"), QStringLiteral("香皂"), 8, 1, -1, QString::number(soap)})};
+    sale.payable = 23;
+    sale.cashier = QStringLiteral("收银员");
+    const QString receipt = s.settle(sale);
+    ASSERT_FALSE(receipt.isEmpty());
+
+    const std::optional<LoadedReceipt> loaded = ReturnsLookup(s.shop.db()).loadReceipt(receipt, {});
+    ASSERT_TRUE(loaded);
+    ASSERT_EQ(loaded->rows.size(), 3u);
+    EXPECT_EQ(loaded->rows[0].specialPrice, QStringLiteral("8.80"));
+    EXPECT_EQ(loaded->rows[1].specialPrice, QString());
+    EXPECT_EQ(loaded->rows[2].specialPrice, QStringLiteral("6.50"));
+    EXPECT_EQ(returnBasketLine(loaded->rows[0]).sub(Sub::MemberPrice), QStringLiteral("8.80"));
+}
+
 TEST(ReturnHistory, PointsComeOffAsTheyWereEarned) {
     const struct {
         const char* what;
