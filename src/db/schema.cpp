@@ -117,7 +117,8 @@ const char* const kTables[] = {
         goods_id integer,
         barcode text,
         amount real DEFAULT 0,
-        subtotal real DEFAULT 0))",
+        subtotal real DEFAULT 0,
+        src_order_id text))",
     R"(CREATE TABLE IF NOT EXISTS sales(
         sales_id integer PRIMARY KEY AUTOINCREMENT,
         sales_No varchar(10),
@@ -259,6 +260,14 @@ void addMissingColumns(Connection& connection, const QString& createStatement) {
         connection.execScript(add);
 }
 
+// A returned line names the receipt it was taken back from, so that no receipt gives back more
+// than it sold; the till finds a receipt's returns through this index.
+void addReturnedFromColumn(Connection& connection) {
+    CheckField(connection, QStringLiteral("order_detail"), QStringLiteral("src_order_id"), QString(),
+               QStringLiteral("text"));
+    connection.execScript(QStringLiteral("CREATE INDEX IF NOT EXISTS order_detail_src ON order_detail(src_order_id)"));
+}
+
 void createTablesIndexesTriggers(Connection& connection, bool uniqueCardIndex) {
     for (const char* sql : kTables) {
         addMissingColumns(connection, QString::fromUtf8(sql));
@@ -280,6 +289,7 @@ void createTablesIndexesTriggers(Connection& connection, bool uniqueCardIndex) {
     indexOrderSendFlag(connection);
     createNoCaseGoodsIndexes(connection);
     createBirthdayIndex(connection);
+    addReturnedFromColumn(connection);
     connection.execScript(QString::fromUtf8(kStockTrigger));
 }
 
@@ -297,6 +307,8 @@ const std::function<void(Connection&)> kUpgradeSteps[] = {
     [](Connection& c) { createNoCaseGoodsIndexes(c); },
     // 2 -> 3: the birthday reminder's lookup by birthday uses an index.
     [](Connection& c) { createBirthdayIndex(c); },
+    // 3 -> 4: returned lines name the receipt they came from.
+    [](Connection& c) { addReturnedFromColumn(c); },
 };
 static_assert(std::size(kUpgradeSteps) == kSchemaVersion);
 

@@ -38,6 +38,10 @@ class BackgroundWindow;
 class CloudCalls;
 class GlobalHotKey;
 class LatestBackupWorker;
+struct ReturnTransfer;
+namespace held {
+struct HeldEntry;
+}
 class OrderRecorder;
 class PickerGrid;
 class PoleDisplay;
@@ -273,6 +277,25 @@ public:
     // The cloud link's resend of unsent orders starts here.
     void resendUnsentOrders();
     // ---- end of the side windows ----
+    // ---- Held sales, returns, cash box and shift handover ----
+    // (mainform_held.cpp, mainform_returns.cpp, mainform_shift.cpp)
+
+    // F12: the recall window of the held sales.
+    void RecallSale();
+    // A recalled held sale back on the screen: its lines exactly as held, the card, member flag,
+    // points, discount and sales person; never a balance, card payment or birthday.
+    void qudan(const held::HeldEntry& entry, const std::vector<BasketLine>& lines);
+    // "退货": the return window.
+    void ToolButton5Click();
+    // The return window's lines go into the basket with the returned sale's member and sales person.
+    void takeReturn(const ReturnTransfer& transfer);
+    // Lines taken back from receipt `receipt` that wait in the basket or in a held sale.
+    std::vector<BasketLine> pendingReturnLines(const QString& receipt);
+    // "钱箱": the cash box window.
+    void ToolButton13Click();
+    // "交班", "注销交班": the next cashier logs in; the previous one stays when nobody does.
+    void zhuxiaoClick();
+    // ---- end of held sales, returns, cash box and shift handover ----
 
 signals:
     // After the creation steps, for the parts that start with the window.

@@ -141,14 +141,22 @@ bool TmainForm::runAction(KeyAction action) {
                                QStringLiteral("是否进行挂单操作？")))
             HoldSale();
         return true;
+    case KeyAction::RecallSale:
+        RecallSale();
+        return true;
+    case KeyAction::Returns:
+        ToolButton5Click();
+        return true;
+    case KeyAction::CashBox:
+        ToolButton13Click();
+        return true;
+    case KeyAction::Handover:
+        zhuxiaoClick();
+        return true;
     default:
         // Commands whose windows are not part of this till build go on to the focused field.
         return false;
     }
-}
-
-void TmainForm::HoldSale() {
-    ShowNotice(QStringLiteral("本版本暂未提供挂单功能"), this);
 }
 
 } // namespace shop::till

@@ -30,6 +30,8 @@ struct BasketLine {
     QString caption;
     std::array<QString, 13> subs;
     LineMark mark = LineMark::Plain;
+    // For a line taken back from an earlier sale: that sale's receipt number. Empty otherwise.
+    QString srcOrderId;
 
     const QString& sub(Sub s) const { return subs[size_t(s)]; }
     QString& sub(Sub s) { return subs[size_t(s)]; }

@@ -3,8 +3,10 @@
 #include "db/moneytext.h"
 #include "platform/clock.h"
 #include "till/basket/limits.h"
+#include "till/member/membercard.h"
 #include "till/numtext.h"
 #include "till/settle/points.h"
+#include "till/settle/returnlimit.h"
 
 #include <cmath>
 
@@ -16,8 +18,9 @@ const QString kOrderInsert = QStringLiteral(
     "insert into orderlist(order_id,card_id,total_cost,total_money,seller,sales_id,order_date,yinlian,cash,send,"
     "weixin,zhifb) values(:order_id,:card_id,:total_cost,:total_money,:seller,:sales_id,:order_date,:yinlian,:cash,"
     ":send,:weixin,:zhifb)");
-const QString kLineInsert = QStringLiteral("insert into order_detail(order_id,barcode,amount,subtotal,goods_id) "
-                                           "values(:order_id,:barcode,:amount,:subtotal,:goods_id)");
+const QString kLineInsert =
+    QStringLiteral("insert into order_detail(order_id,barcode,amount,subtotal,goods_id,src_order_id) "
+                   "values(:order_id,:barcode,:amount,:subtotal,:goods_id,:src_order_id)");
 // Empty counters count as 0, so a member row missing a value still gets the sale. The card
 // payment is only taken while the balance covers it.
 const QString kMemberUpdate = QStringLiteral(
@@ -130,10 +133,40 @@ PreparedOrder OrderRecorder::prepare(const Sale& sale) {
     order.totalCost = BasketCost(sale.lines);
     order.split = splitPayment(sale.payable, sale.card, sale.other, sale.meansLabel);
     if (sale.member) {
-        order.points = EarnPoints(sale.lines, rules_, Clock::today(), sale.member->birthdayToday);
+        order.points =
+            EarnPoints(sale.lines, rules_, Clock::today(), sale.member->birthdayToday, receiptMultipliers(sale));
         order.uses = countedCardUses(sale);
     }
     return order;
+}
+
+PointsMultipliers OrderRecorder::receiptMultipliers(const Sale& sale) {
+    PointsMultipliers multipliers;
+    std::optional<MemberRow> member;
+    for (const BasketLine& line : sale.lines) {
+        if (line.srcOrderId.isEmpty() || multipliers.contains(line.srcOrderId))
+            continue;
+        if (!member) {
+            member = MemberRow{};
+            db::Query q(connection_);
+            q.setSql(QStringLiteral("select birthday,lunar from member where card_id=:card_id"));
+            q.bind(QStringLiteral("card_id"), sale.member->cardId);
+            q.open();
+            if (!q.eof()) {
+                member->birthday = q.value(0).toString();
+                member->lunar = q.value(1).toInt();
+            }
+        }
+        // Taken back at what the receipt's day earned: its holiday, the member's birthday then.
+        const QString sold = connection_
+                                 .scalar(QStringLiteral("select order_date from orderlist where order_id=:order_id"),
+                                         {{QStringLiteral("order_id"), line.srcOrderId}})
+                                 .toString();
+        const QDate day = QDate::fromString(sold.left(10), QStringLiteral("yyyy-MM-dd"));
+        if (day.isValid())
+            multipliers.insert(line.srcOrderId, pointsMultiplier(rules_, day, isBirthday(*member, day)));
+    }
+    return multipliers;
 }
 
 void OrderRecorder::writeOrder(const PreparedOrder& order, int send) {
@@ -155,6 +188,12 @@ void OrderRecorder::writeOrder(const PreparedOrder& order, int send) {
                   {QStringLiteral("zhifb"), order.split.zhifb}});
     head.exec();
 
+    // Nothing is taken back beyond what its receipt sold, returns settled meanwhile included.
+    if (!returnLimit_)
+        returnLimit_ = std::make_unique<ReturnLimit>(connection_);
+    if (const QString problem = returnLimit_->excess(sale.lines); !problem.isEmpty())
+        throw db::DbError(problem);
+
     // Bound one by one under their full names: a long basket builds no map per line.
     db::Query& line = prepared(lineInsert_, connection_, kLineInsert);
     for (const BasketLine& l : sale.lines) {
@@ -163,6 +202,7 @@ void OrderRecorder::writeOrder(const PreparedOrder& order, int send) {
         line.bind(QStringLiteral(":amount"), readNumber(l.sub(Sub::Quantity)));
         line.bind(QStringLiteral(":subtotal"), db::MoneyValue(l.sub(Sub::Amount)));
         line.bind(QStringLiteral(":goods_id"), goodsIdValue(l.sub(Sub::GoodsId)));
+        line.bind(QStringLiteral(":src_order_id"), l.srcOrderId.isEmpty() ? QVariant() : QVariant(l.srcOrderId));
         line.exec();
     }
 

@@ -4,6 +4,7 @@
 
 #include "db/connection.h"
 #include "till/settle/payment.h"
+#include "till/settle/points.h"
 #include "till/settle/sale.h"
 #include "till/shoprules.h"
 
@@ -14,6 +15,8 @@
 #include <memory>
 
 namespace shop::till {
+
+class ReturnLimit;
 
 // What will be stored for a sale, worked out before anything is written.
 struct PreparedOrder {
@@ -65,6 +68,8 @@ public:
 
 private:
     void writeOrder(const PreparedOrder& order, int send);
+    // The points multiplier of the day of each receipt that lines of `sale` were taken back from.
+    PointsMultipliers receiptMultipliers(const Sale& sale);
     bool orderIdTaken(const QString& id);
     // The second after the last number stored from `from` to the end of its day.
     QDateTime afterLastTakenOfDay(const QDateTime& from);
@@ -78,6 +83,7 @@ private:
     std::unique_ptr<db::Query> salesUpdate_;
     std::unique_ptr<db::Query> orderExists_;
     std::unique_ptr<db::Query> lastOrderOfDay_;
+    std::unique_ptr<ReturnLimit> returnLimit_;
     // The time of the last receipt number this till took.
     QDateTime lastTaken_;
 };

@@ -150,9 +150,18 @@ double otherPaymentOnEnter(double payable, double cash, double card) {
 
 PaymentSplit splitPayment(double payable, double card, double other, const QString& meansLabel) {
     PaymentSplit split;
+    if (toCents(payable) < 0) {
+        // A refund (returned goods worth more than what is bought): what goes back onto the
+        // member's card is a card payment below 0, at most the whole refund; the rest is cash
+        // paid back. No other means pays a refund.
+        const qint64 refund = toCents(payable);
+        const qint64 toCard = std::clamp<qint64>(toCents(card), refund, 0);
+        split.card = roundCents(fromCents(toCard));
+        split.cash = roundCents(fromCents(refund - toCard));
+        return split;
+    }
     // The last guard before the order is written: the fields were capped as they were filled,
-    // and whatever slipped past is capped here the same way (a refund, with a payable below 0,
-    // is paid back in cash).
+    // and whatever slipped past is capped here the same way.
     const qint64 due = std::max<qint64>(0, toCents(payable));
     const qint64 yinlian = std::clamp<qint64>(toCents(other), 0, due);
     const qint64 fromCard = std::clamp<qint64>(toCents(card), 0, due - yinlian);

@@ -94,7 +94,8 @@ double otherPaymentOnEnter(double payable, double cash, double card);
 
 // How a settled payment is stored in the order row. Whatever the fields held, the other payment
 // is at most the payable and the card at most what the other payment leaves, so the cash kept is
-// never negative on a sale.
+// never negative on a sale. A refund (payable below 0) is paid back onto the card (a card payment
+// between the payable and 0) and in cash.
 struct PaymentSplit {
     double cash = 0;    // payable - other - card: the cash kept, not the cash handed over
     double card = 0;    // taken off the member's balance

@@ -11,8 +11,8 @@ int pointsMultiplier(const ShopRules& rules, const QDate& today, bool birthdayTo
     return (holiday || birthday) ? 2 : 1;
 }
 
-double EarnPoints(const std::vector<BasketLine>& lines, const ShopRules& rules, const QDate& today,
-                  bool birthdayToday) {
+double EarnPoints(const std::vector<BasketLine>& lines, const ShopRules& rules, const QDate& today, bool birthdayToday,
+                  const PointsMultipliers& receipts) {
     const int multiplier = pointsMultiplier(rules, today, birthdayToday);
     double points = 0;
     for (const BasketLine& line : lines) {
@@ -23,7 +23,8 @@ double EarnPoints(const std::vector<BasketLine>& lines, const ShopRules& rules, 
         const double ratio = readNumber(line.sub(Sub::PointsRatio));
         if (!(ratio > 0))
             continue;
-        points += readNumber(line.sub(Sub::Amount)) / ratio * multiplier;
+        const auto receipt = line.srcOrderId.isEmpty() ? receipts.constEnd() : receipts.constFind(line.srcOrderId);
+        points += readNumber(line.sub(Sub::Amount)) / ratio * (receipt == receipts.constEnd() ? multiplier : *receipt);
     }
     return points;
 }

@@ -5,6 +5,8 @@
 #include "till/shoprules.h"
 
 #include <QDate>
+#include <QHash>
+#include <QString>
 
 #include <vector>
 
@@ -15,8 +17,14 @@ namespace shop::till {
 // a holiday still doubles only once.
 int pointsMultiplier(const ShopRules& rules, const QDate& today, bool birthdayToday);
 
+// Receipt number -> the points multiplier of the receipt's day.
+using PointsMultipliers = QHash<QString, int>;
+
 // Σ over the lines that earn points (points flag "-1", a points ratio above 0) of
-// line amount ÷ points ratio, times the multiplier. The fraction is kept.
-double EarnPoints(const std::vector<BasketLine>& lines, const ShopRules& rules, const QDate& today, bool birthdayToday);
+// line amount ÷ points ratio, times the multiplier. The fraction is kept. A line taken back from
+// a receipt found in `receipts` takes that receipt's multiplier: the points come off as they
+// were earned.
+double EarnPoints(const std::vector<BasketLine>& lines, const ShopRules& rules, const QDate& today, bool birthdayToday,
+                  const PointsMultipliers& receipts = {});
 
 } // namespace shop::till

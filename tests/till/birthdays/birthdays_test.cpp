@@ -102,7 +102,7 @@ TEST(BirthdayList, TodayAndTomorrowByEitherCalendar) {
 TEST(BirthdayList, AFileOfTheLastLayoutGetsTheIndex) {
     test::TempShop shop;
     shop.db().execScript(QStringLiteral("DROP INDEX member_birthday; PRAGMA user_version = 2"));
-    EXPECT_EQ(db::upgradeSchema(shop.db()), 1);
+    EXPECT_EQ(db::upgradeSchema(shop.db()), db::kSchemaVersion - 2);
     EXPECT_EQ(shop.db()
                   .scalar(QStringLiteral("select count(*) from sqlite_master where type='index' and "
                                          "name='member_birthday'"))

@@ -5,6 +5,7 @@
 #include "db/textscramble.h"
 #include "platform/textcodec.h"
 #include "till/dialogs/discountform.h"
+#include "till/held/heldstore.h"
 #include "till/inputpriceform.h"
 #include "till/pickergrid.h"
 #include "till/receipt/receiptfile.h"
@@ -152,7 +153,6 @@ TEST_F(ReviewWindow, DailySummaryAsksTheViewPasswordAndHoldingAsksFirst) {
     const QString menuPassword = QStringLiteral("请输入查看密码  ");
     // The summary opens: its window's title among what was shown.
     const QString summaryMissing = QStringLiteral("日统计表");
-    const QString holdMissing = QStringLiteral("本版本暂未提供挂单功能");
     const QString holdQuestion = QStringLiteral("是否进行挂单操作？");
     const struct {
         const char* what;
@@ -195,7 +195,7 @@ TEST_F(ReviewWindow, DailySummaryAsksTheViewPasswordAndHoldingAsksFirst) {
          {menuPassword},
          {QStringLiteral("密码错误！")}},
         {"the menu's 日统计表 F4", How::Menu, false, std::nullopt, std::nullopt, {}, {summaryMissing}},
-        {"F11 answered yes", How::F11, false, std::nullopt, true, {}, {holdQuestion, holdMissing}},
+        {"F11 answered yes", How::F11, false, std::nullopt, true, {}, {holdQuestion}},
         {"F11 answered no", How::F11, false, std::nullopt, false, {}, {holdQuestion}},
         {"F11 on an empty basket", How::F11Empty, false, std::nullopt, std::nullopt, {}, {}},
     };
@@ -253,10 +253,17 @@ TEST_F(ReviewWindow, DailySummaryAsksTheViewPasswordAndHoldingAsksFirst) {
             EXPECT_EQ(m.title, QStringLiteral("提示"));
             EXPECT_EQ(m.kind, m.text == holdQuestion ? ui::MessageKind::Question : ui::MessageKind::Notice);
         }
-        // Every answer prepared was asked for, and nothing of the sale is lost on the way.
+        // Every answer prepared was asked for, and nothing of the sale is lost on the way (a held
+        // sale leaves the screen for the list of held sales).
         EXPECT_TRUE(till.seam.inputs.empty());
         EXPECT_TRUE(till.seam.answers.empty());
-        EXPECT_EQ(form().basket().size(), c.how == How::F11Empty ? 0 : 1);
+        const bool wasHeld = c.how == How::F11 && c.answer == true;
+        EXPECT_EQ(form().basket().size(), c.how == How::F11Empty || wasHeld ? 0 : 1);
+        held::HeldStore store(till.shop.folder());
+        const std::vector<held::HeldEntry> entries = store.entries().entries;
+        EXPECT_EQ(entries.size(), wasHeld ? 1u : 0u);
+        for (const held::HeldEntry& entry : entries)
+            store.remove(entry.no);
     }
 }
 

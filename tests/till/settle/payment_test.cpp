@@ -222,6 +222,9 @@ TEST(SplitPayment, CashIsNeverNegativeOnASale) {
         {"card above what the other means leaves", 74.8, 60, 20, 0, 54.8, 20},
         {"other means above the payable", 25, 0, 30, 0, 0, 25},
         {"a refund is paid back in cash", -12.5, 5, 5, -12.5, 0, 0},
+        {"a refund onto the card", -12.5, -12.5, 0, 0, -12.5, 0},
+        {"a refund partly onto the card", -12.5, -5, 0, -7.5, -5, 0},
+        {"no more onto the card than the refund", -12.5, -20, 0, 0, -12.5, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
