@@ -29,8 +29,7 @@ public:
 
     // Opens `path` and sets `key` on it before anything else touches the file. Throws DbError
     // when the file is missing (OpenExisting), cannot be opened, or the key does not fit.
-    static std::unique_ptr<Connection> open(const QString& path, const QByteArray& key,
-                                            Mode mode = Mode::OpenExisting);
+    static std::unique_ptr<Connection> open(const QString& path, const QByteArray& key, Mode mode = Mode::OpenExisting);
     ~Connection();
 
     Connection(const Connection&) = delete;
@@ -146,6 +145,10 @@ public:
 
     // Reads every remaining row.
     std::vector<Row> fetchAll();
+
+    // The statement standing on the current row, for readers that copy the engine's values
+    // themselves (the console's grids, a hundred thousand rows at a time); null at the end.
+    sqlite3_stmt* statement() const { return open_ && !eof_ ? stmt_ : nullptr; }
 
 private:
     void prepare();
