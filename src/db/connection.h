@@ -29,7 +29,8 @@ public:
 
     // Opens `path` and sets `key` on it before anything else touches the file. Throws DbError
     // when the file is missing (OpenExisting), cannot be opened, or the key does not fit.
-    static std::unique_ptr<Connection> open(const QString& path, const QByteArray& key, Mode mode = Mode::OpenExisting);
+    static std::unique_ptr<Connection> open(const QString& path, const QByteArray& key,
+                                            Mode mode = Mode::OpenExisting);
     ~Connection();
 
     Connection(const Connection&) = delete;

@@ -57,14 +57,13 @@ void insertDeliveredRows(Connection& c) {
     c.exec(QStringLiteral("insert into shop_info(shop_name,print_title,welcome_str,shopid,fendian) "
                           "values('','','','',0)"));
     const QDate today = Clock::today();
-    c.exec(
-        QStringLiteral("insert into setting(mindis,zeromsg,needpsw,viewpsw,add_rate,low_warning,autorun,"
-                       "discount_policy,holidaydouble,holidayfrom,holidayto,birthdouble,backup_every,manjian,man,"
-                       "jian,manjianex,alldiscount,allzhekou,alldiscountex,disdis,scurrency) values(70,-1,0,:viewpsw,"
-                       "1,5,0,0,0,:from,:to,0,0,0,100,10,0,0,10,0,0,'￥')"),
-        {{QStringLiteral("viewpsw"), ShowStr(QString())},
-         {QStringLiteral("from"), QDate(today.year(), 10, 1)},
-         {QStringLiteral("to"), QDate(today.year(), 10, 7)}});
+    c.exec(QStringLiteral("insert into setting(mindis,zeromsg,needpsw,viewpsw,add_rate,low_warning,autorun,"
+                          "discount_policy,holidaydouble,holidayfrom,holidayto,birthdouble,backup_every,manjian,man,"
+                          "jian,manjianex,alldiscount,allzhekou,alldiscountex,disdis,scurrency) values(70,-1,0,:viewpsw,"
+                          "1,5,0,0,0,:from,:to,0,0,0,100,10,0,0,10,0,0,'￥')"),
+           {{QStringLiteral("viewpsw"), ShowStr(QString())},
+            {QStringLiteral("from"), QDate(today.year(), 10, 1)},
+            {QStringLiteral("to"), QDate(today.year(), 10, 7)}});
 
     // Points tiers, in table order: the last tier a member reaches gives the discount.
     const int tiers[][2] = {{1000, 98}, {3000, 95}, {6000, 92}, {10000, 88}};
@@ -72,14 +71,15 @@ void insertDeliveredRows(Connection& c) {
         c.exec(QStringLiteral("insert into discount(jifen,discount_rate) values(:j,:r)"),
                {{QStringLiteral("j"), tier[0]}, {QStringLiteral("r"), tier[1]}});
 
-    const std::pair<const char16_t*, int> levels[] = {{u"普通卡", 100}, {u"银卡", 95}, {u"金卡", 90}, {u"钻石卡", 85}};
+    const std::pair<const char16_t*, int> levels[] = {
+        {u"普通卡", 100}, {u"银卡", 95}, {u"金卡", 90}, {u"钻石卡", 85}};
     for (const auto& [name, rate] : levels)
         c.exec(QStringLiteral("insert into mtype(mtype,mrate) values(:m,:r)"),
                {{QStringLiteral("m"), text(name)}, {QStringLiteral("r"), rate}});
 
-    c.exec(
-        QStringLiteral("insert into seller(seller,pass,admin) values(:s,:p,2)"),
-        {{QStringLiteral("s"), text(kInitialAdminName)}, {QStringLiteral("p"), ShowStr(text(kInitialAdminPassword))}});
+    c.exec(QStringLiteral("insert into seller(seller,pass,admin) values(:s,:p,2)"),
+           {{QStringLiteral("s"), text(kInitialAdminName)},
+            {QStringLiteral("p"), ShowStr(text(kInitialAdminPassword))}});
     c.exec(QStringLiteral("insert into seller(seller,pass,admin) values(:s,:p,0)"),
            {{QStringLiteral("s"), text(kInitialCashierName)},
             {QStringLiteral("p"), ShowStr(text(kInitialCashierPassword))}});
