@@ -149,7 +149,7 @@ bool TmainForm::FormCreate() {
 
     const QString shopName =
         dm_.shopInfo.rowCount() > 0 ? dm_.shopInfo.value(0, QStringLiteral("shop_name")).toString() : QString();
-    if (shopName.isEmpty() || shopName == QLatin1String("店铺会员管理系统"))
+    if (shopName.isEmpty() || shopName == QStringLiteral("店铺会员管理系统"))
         openFirstRunWizard();
 
     captionShown_ = true;

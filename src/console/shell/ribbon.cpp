@@ -105,8 +105,9 @@ QToolButton* Ribbon::button(const QString& text) const {
 }
 
 QList<QToolButton*> Ribbon::buttons() const {
-    QList<QToolButton*> all = findChildren<QToolButton*>();
-    all.removeAll(menuBtn);
+    QList<QToolButton*> all;
+    for (int i = 0; i < count(); ++i)
+        all += widget(i)->findChildren<QToolButton*>();
     return all;
 }
 
