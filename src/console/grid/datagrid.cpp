@@ -72,6 +72,9 @@ DataGrid::DataGrid(Dataset& dataset, QList<GridColumn> columns, QWidget* parent)
 DataGrid::~DataGrid() = default;
 
 void DataGrid::followDatasetCurrent(int datasetRow) {
+    // The view moved there itself (a click, keys): its selection stays as the user made it.
+    if (view_->currentIndex().isValid() && model_->datasetRow(view_->currentIndex().row()) == datasetRow)
+        return;
     const int shown = datasetRow < 0 ? -1 : model_->viewRow(datasetRow);
     following_ = true;
     if (shown < 0) {
