@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 using namespace shop;
@@ -46,6 +47,14 @@ long rssKb() {
             return line.mid(6).trimmed().split(' ').first().toLong();
     }
     return 0;
+}
+
+// The time this thread spent working, in milliseconds: on a machine that other work shares, the
+// wall clock measures the neighbours as much as the code.
+double cpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
 double median(std::vector<double> v) {
@@ -163,12 +172,14 @@ int main(int argc, char** argv) {
     const char* select = "select rowid as shop_rowid_, * from member order by rowid";
     int bareRows = 0;
     bareRead(bare, select, &bareRows); // warms the page cache of the machine
-    std::vector<double> bareMs;
+    std::vector<double> bareMs, bareWall;
     for (int r = 0; r < runs; ++r) {
         QElapsedTimer t;
         t.start();
+        const double cpu = cpuMs();
         bareRead(bare, select, &bareRows);
-        bareMs.push_back(double(t.nsecsElapsed()) / 1e6);
+        bareMs.push_back(cpuMs() - cpu);
+        bareWall.push_back(double(t.nsecsElapsed()) / 1e6);
     }
     sqlite3_close(bare);
 
@@ -177,16 +188,19 @@ int main(int argc, char** argv) {
     grid->setFooter(memberFooter());
     form.pages->addWidget(grid);
     form.showPage(grid);
-    std::vector<double> gridMs;
+    std::vector<double> gridMs, gridWall;
     for (int r = 0; r < runs + 1; ++r) {
         dm->memberTbl.close();
         QApplication::processEvents();
         QElapsedTimer t;
         t.start();
+        const double cpu = cpuMs();
         dm->memberTbl.open();
         grid->view()->viewport()->repaint();
-        if (r > 0) // the first run warms up like the bare one
-            gridMs.push_back(double(t.nsecsElapsed()) / 1e6);
+        if (r > 0) { // the first run warms up like the bare one
+            gridMs.push_back(cpuMs() - cpu);
+            gridWall.push_back(double(t.nsecsElapsed()) / 1e6);
+        }
     }
     for (int i = 0; i < 20; ++i)
         QApplication::processEvents();
@@ -198,29 +212,29 @@ int main(int argc, char** argv) {
     std::vector<double> sortMs, stdMs;
     for (int r = 0; r < runs; ++r) {
         grid->model().sortBy(-1, Qt::AscendingOrder);
-        QElapsedTimer t;
-        t.start();
+        double cpu = cpuMs();
         grid->model().sortBy(nameColumn, Qt::AscendingOrder);
-        sortMs.push_back(double(t.nsecsElapsed()) / 1e6);
+        sortMs.push_back(cpuMs() - cpu);
 
         std::vector<QString> names;
         names.reserve(size_t(dm->memberTbl.rowCount()));
         for (int row = 0; row < dm->memberTbl.rowCount(); ++row)
             names.push_back(dm->memberTbl.value(row, nameField).toString());
         const QCollator collator = chineseCollator();
-        t.start();
+        cpu = cpuMs();
         std::sort(names.begin(), names.end(),
                   [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
-        stdMs.push_back(double(t.nsecsElapsed()) / 1e6);
+        stdMs.push_back(cpuMs() - cpu);
     }
 
     const double bareMedian = median(bareMs), gridMedian = median(gridMs);
     const double sortMedian = median(sortMs), stdMedian = median(stdMs);
     std::printf("members: %d rows, %d grid columns, footer \"%s\"\n", dm->memberTbl.rowCount(),
                 int(grid->model().columnCount()), qPrintable(grid->footerTexts().join(u' ')));
-    std::printf("read + first paint: grid %.1f ms, bare SQLCipher %.1f ms, ratio %.2f\n", gridMedian, bareMedian,
-                gridMedian / bareMedian);
-    std::printf("sort by name: grid %.1f ms, std::sort with the collator %.1f ms, ratio %.2f\n", sortMedian,
+    std::printf("read + first paint (CPU time): grid %.1f ms, bare SQLCipher %.1f ms, ratio %.2f\n", gridMedian,
+                bareMedian, gridMedian / bareMedian);
+    std::printf("  wall clock: grid %.1f ms, bare %.1f ms\n", median(gridWall), median(bareWall));
+    std::printf("sort by name (CPU time): grid %.1f ms, std::sort with the collator %.1f ms, ratio %.2f\n", sortMedian,
                 stdMedian, sortMedian / stdMedian);
     std::printf("resident memory: idle console %ld kB, with the member grid %ld kB (+%ld kB)\n", idleRss, gridRss,
                 gridRss - idleRss);

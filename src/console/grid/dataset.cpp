@@ -3,7 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <limits>
+#include <cstring>
 
 namespace shop::console {
 
@@ -32,8 +32,8 @@ void Dataset::setQuery(const QString& sql, const db::Params& params) {
     params_ = params;
 }
 
-void Dataset::addCalculated(const QString& field, Calculation calculation) {
-    calculated_.emplace_back(field, std::move(calculation));
+void Dataset::addCalculated(const QString& field, CalculationFactory factory) {
+    calculated_.emplace_back(field, std::move(factory));
 }
 
 void Dataset::open() {
@@ -60,11 +60,17 @@ void Dataset::close() {
     const bool wasOpen = isOpen();
     state_ = State::Inactive;
     fields_.clear();
+    fieldIndexes_.clear();
+    calculations_.clear();
     storedFields_ = 0;
-    cells_.clear();
-    cells_.shrink_to_fit();
-    texts_.clear();
-    texts_.shrink_to_fit();
+    rows_.clear();
+    rows_.shrink_to_fit();
+    cellBlocks_.clear();
+    nextCell_ = nullptr;
+    cellsLeft_ = 0;
+    textBlocks_.clear();
+    nextText_ = nullptr;
+    textLeft_ = 0;
     rowids_.clear();
     rowids_.shrink_to_fit();
     visible_.clear();
@@ -106,42 +112,42 @@ void Dataset::load() {
     storedFields_ = int(fields_.size());
     for (const auto& [field, calculation] : calculated_)
         fields_.append(field);
-    const size_t width = size_t(fields_.size());
+    for (int i = int(fields_.size()) - 1; i >= 0; --i)
+        fieldIndexes_.insert(fields_[i].toLower(), i);
+    calculations_.clear();
+    for (const auto& [field, factory] : calculated_)
+        calculations_.push_back(factory(*this));
 
     for (; !query.eof(); query.next()) {
         sqlite3_stmt* stmt = query.statement();
         rowids_.push_back(first ? sqlite3_column_int64(stmt, 0) : qint64(rowids_.size() + 1));
-        const size_t base = cells_.size();
-        cells_.resize(base + width);
+        Cell* row = newRow();
         for (int i = first; i < columns; ++i) {
-            Cell& c = cells_[base + size_t(i - first)];
-            const int type = sqlite3_column_type(stmt, i);
-            switch (type) {
+            Cell& c = row[i - first];
+            // One call into the statement per cell; the value's own functions take no lock.
+            sqlite3_value* v = sqlite3_column_value(stmt, i);
+            switch (sqlite3_value_type(v)) {
             case SQLITE_INTEGER:
-                c.integer = sqlite3_column_int64(stmt, i);
+                c.integer = sqlite3_value_int64(v);
                 c.type = SQLITE_INTEGER;
                 break;
             case SQLITE_FLOAT:
-                c.real = sqlite3_column_double(stmt, i);
+                c.real = sqlite3_value_double(v);
                 c.type = SQLITE_FLOAT;
                 break;
             case SQLITE_TEXT:
-                storeText(c, reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)), sqlite3_column_bytes(stmt, i),
-                          SQLITE_TEXT);
+                c.text = keepText(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
+                c.length = quint32(sqlite3_value_bytes(v));
+                c.type = SQLITE_TEXT;
                 break;
             case SQLITE_BLOB:
-                storeText(c, static_cast<const char*>(sqlite3_column_blob(stmt, i)), sqlite3_column_bytes(stmt, i),
-                          SQLITE_BLOB);
+                c.text = keepText(static_cast<const char*>(sqlite3_value_blob(v)), sqlite3_value_bytes(v));
+                c.length = quint32(sqlite3_value_bytes(v));
+                c.type = SQLITE_BLOB;
                 break;
             default:
-                c.integer = 0;
-                c.type = kNull;
-                break;
+                break; // newRow() left it NULL
             }
-        }
-        for (size_t i = size_t(storedFields_); i < width; ++i) {
-            cells_[base + i].integer = 0;
-            cells_[base + i].type = kNull;
         }
     }
     query.close();
@@ -151,14 +157,47 @@ void Dataset::load() {
     }
 }
 
-void Dataset::storeText(Cell& c, const char* bytes, int length, quint8 type) {
-    if (texts_.size() + size_t(length) > std::numeric_limits<quint32>::max())
-        throw db::DbError(QStringLiteral("数据太多，无法全部显示。请缩小查询范围。"));
-    c.text.offset = quint32(texts_.size());
-    c.text.length = quint32(length);
-    c.type = type;
-    if (length > 0)
-        texts_.insert(texts_.end(), bytes, bytes + length);
+Dataset::Cell* Dataset::newRow() {
+    const size_t width = size_t(std::max<qsizetype>(1, fields_.size()));
+    if (cellsLeft_ < width) {
+        constexpr size_t kRowsPerBlock = 1024;
+        cellBlocks_.push_back(std::make_unique<Cell[]>(kRowsPerBlock * width));
+        nextCell_ = cellBlocks_.back().get();
+        cellsLeft_ = kRowsPerBlock * width;
+    }
+    Cell* row = nextCell_;
+    nextCell_ += width;
+    cellsLeft_ -= width;
+    for (size_t i = 0; i < width; ++i) {
+        row[i].integer = 0;
+        row[i].length = 0;
+        row[i].type = kNull;
+    }
+    rows_.push_back(row);
+    return row;
+}
+
+const char* Dataset::keepText(const char* bytes, int length) {
+    constexpr size_t kBlockBytes = 1 << 20;
+    const size_t size = size_t(std::max(0, length));
+    if (size == 0)
+        return nullptr;
+    if (size > kBlockBytes / 4) {
+        // A long text (a picture, a long remark) gets a block of its own.
+        textBlocks_.push_back(std::make_unique<char[]>(size));
+        std::memcpy(textBlocks_.back().get(), bytes, size);
+        return textBlocks_.back().get();
+    }
+    if (size > textLeft_) {
+        textBlocks_.push_back(std::make_unique<char[]>(kBlockBytes));
+        nextText_ = textBlocks_.back().get();
+        textLeft_ = kBlockBytes;
+    }
+    char* out = nextText_;
+    std::memcpy(out, bytes, size);
+    nextText_ += size;
+    textLeft_ -= size;
+    return out;
 }
 
 void Dataset::store(int row, int field, const QVariant& value) {
@@ -191,31 +230,32 @@ void Dataset::store(int row, int field, const QVariant& value) {
         return;
     case QMetaType::QByteArray: {
         const QByteArray bytes = value.toByteArray();
-        storeText(c, bytes.constData(), int(bytes.size()), SQLITE_BLOB);
+        c.text = keepText(bytes.constData(), int(bytes.size()));
+        c.length = quint32(bytes.size());
+        c.type = SQLITE_BLOB;
         return;
     }
     default: {
         const QByteArray bytes = value.toString().toUtf8();
-        storeText(c, bytes.constData(), int(bytes.size()), SQLITE_TEXT);
+        c.text = keepText(bytes.constData(), int(bytes.size()));
+        c.length = quint32(bytes.size());
+        c.type = SQLITE_TEXT;
         return;
     }
     }
 }
 
 void Dataset::calculate(int row) {
-    for (size_t i = 0; i < calculated_.size(); ++i) {
+    for (size_t i = 0; i < calculations_.size(); ++i) {
         const int field = storedFields_ + int(i);
         store(row, field, QVariant());
-        store(row, field, calculated_[i].second(*this, row));
+        store(row, field, calculations_[i](*this, row));
     }
 }
 
 int Dataset::fieldIndex(const QString& field) const {
-    for (int i = 0; i < fields_.size(); ++i) {
-        if (fields_[i].compare(field, Qt::CaseInsensitive) == 0)
-            return i;
-    }
-    return -1;
+    const auto it = fieldIndexes_.constFind(field.toLower());
+    return it == fieldIndexes_.constEnd() ? -1 : *it;
 }
 
 QVariant Dataset::value(int row, int field) const {
@@ -228,9 +268,9 @@ QVariant Dataset::value(int row, int field) const {
     case SQLITE_FLOAT:
         return QVariant(c.real);
     case SQLITE_TEXT:
-        return QVariant(QString::fromUtf8(texts_.data() + c.text.offset, qsizetype(c.text.length)));
+        return QVariant(QString::fromUtf8(c.text, qsizetype(c.length)));
     case SQLITE_BLOB:
-        return QVariant(QByteArray(texts_.data() + c.text.offset, qsizetype(c.text.length)));
+        return QVariant(QByteArray(c.text, qsizetype(c.length)));
     default:
         return {};
     }
@@ -251,7 +291,7 @@ double Dataset::number(int row, int field, bool* isNull) const {
         return c.real;
     case SQLITE_TEXT: {
         // What SQLite's own arithmetic makes of a text: its leading number.
-        const QByteArray text = QByteArray::fromRawData(texts_.data() + c.text.offset, qsizetype(c.text.length));
+        const QByteArray text = QByteArray::fromRawData(c.text, qsizetype(c.length));
         bool ok = false;
         const double v = text.trimmed().toDouble(&ok);
         return ok ? v : 0.0;
@@ -324,12 +364,7 @@ void Dataset::insert() {
     if (state_ == State::Edit || state_ == State::Insert)
         cancel();
     rowids_.push_back(0);
-    const size_t base = cells_.size();
-    cells_.resize(base + size_t(fields_.size()));
-    for (size_t i = base; i < cells_.size(); ++i) {
-        cells_[i].integer = 0;
-        cells_[i].type = kNull;
-    }
+    newRow();
     touched_.assign(size_t(fields_.size()), false);
     saved_.clear();
     current_ = rowCount() - 1;
@@ -405,7 +440,7 @@ void Dataset::cancel() {
     if (state_ == State::Insert) {
         state_ = State::Browse;
         rowids_.pop_back();
-        cells_.resize(cells_.size() - size_t(fields_.size()));
+        rows_.pop_back();
         applyFilter();
         current_ = visible_.empty() ? -1 : visible_.back();
         touched_.clear();
@@ -434,10 +469,8 @@ void Dataset::remove() {
     connection_.exec(QStringLiteral("delete from %1 where rowid=:r").arg(table_),
                      {{QStringLiteral("r"), rowids_[size_t(current_)]}});
     const int removed = current_;
-    const size_t width = size_t(fields_.size());
     rowids_.erase(rowids_.begin() + removed);
-    cells_.erase(cells_.begin() + std::ptrdiff_t(size_t(removed) * width),
-                 cells_.begin() + std::ptrdiff_t(size_t(removed + 1) * width));
+    rows_.erase(rows_.begin() + removed);
     applyFilter();
     current_ = -1;
     if (!visible_.empty()) {

@@ -10,12 +10,14 @@
 
 #include "db/connection.h"
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace shop::console {
@@ -27,6 +29,9 @@ public:
 
     // Worked out for each row as it is fetched (and again after the row is posted).
     using Calculation = std::function<QVariant(const Dataset&, int row)>;
+    // Makes the calculation once the fields of a read are known (it looks its inputs up once,
+    // not once per row).
+    using CalculationFactory = std::function<Calculation(const Dataset&)>;
     // Which rows the grids show; all when none is set.
     using Filter = std::function<bool(const Dataset&, int row)>;
 
@@ -40,7 +45,7 @@ public:
     void setTable(const QString& table, const QString& orderBy = {});
     // A read-only view of a statement's rows; `params` are bound to it.
     void setQuery(const QString& sql, const db::Params& params = {});
-    void addCalculated(const QString& field, Calculation calculation);
+    void addCalculated(const QString& field, CalculationFactory factory);
 
     // Reads the rows. Throws DbError; the dataset is then closed.
     void open();
@@ -103,19 +108,21 @@ private:
         union {
             qint64 integer;
             double real;
-            struct {
-                quint32 offset;
-                quint32 length;
-            } text;
+            const char* text; // in one of the text blocks
         };
+        quint32 length;
         quint8 type; // SQLite's fundamental type, 5 = NULL
     };
 
     void load();
-    Cell& cell(int row, int field) { return cells_[size_t(row) * size_t(fields_.size()) + size_t(field)]; }
-    const Cell& cell(int row, int field) const { return cells_[size_t(row) * size_t(fields_.size()) + size_t(field)]; }
+    Cell& cell(int row, int field) { return rows_[size_t(row)][field]; }
+    const Cell& cell(int row, int field) const { return rows_[size_t(row)][field]; }
+    // Room for one more row of cells, all NULL. Rows are kept in blocks that never move, so a
+    // large read neither copies what it has read nor holds it twice.
+    Cell* newRow();
+    // A lasting copy of `length` bytes.
+    const char* keepText(const char* bytes, int length);
     void store(int row, int field, const QVariant& value);
-    void storeText(Cell& cell, const char* bytes, int length, quint8 type);
     void calculate(int row);
     void applyFilter();
     void requireCurrent() const;
@@ -126,13 +133,20 @@ private:
     QString orderBy_;
     QString sql_;
     db::Params params_;
-    std::vector<std::pair<QString, Calculation>> calculated_;
+    std::vector<std::pair<QString, CalculationFactory>> calculated_;
+    std::vector<Calculation> calculations_; // of the current read
     Filter filter_;
 
     QStringList fields_;
-    int storedFields_ = 0; // fields that come from the file, before the calculated ones
-    std::vector<Cell> cells_;
-    std::vector<char> texts_;
+    QHash<QString, int> fieldIndexes_; // lower-case name -> index; the first of equal names wins
+    int storedFields_ = 0;             // fields that come from the file, before the calculated ones
+    std::vector<Cell*> rows_;
+    std::vector<std::unique_ptr<Cell[]>> cellBlocks_;
+    Cell* nextCell_ = nullptr;
+    size_t cellsLeft_ = 0;
+    std::vector<std::unique_ptr<char[]>> textBlocks_;
+    char* nextText_ = nullptr;
+    size_t textLeft_ = 0;
     std::vector<qint64> rowids_;
     std::vector<int> visible_;
     int current_ = -1;

@@ -49,10 +49,14 @@ Pattern split(const QString& format) {
     return p;
 }
 
+// Twelve significant digits: a sum of many amounts shows what they add up to, not the last
+// bits of the floating-point arithmetic.
 QString plainNumber(double value) {
     if (value == std::floor(value) && std::fabs(value) < 1e15)
         return QString::number(qint64(value));
-    return QString::number(value, 'g', 15);
+    if (std::fabs(value) >= 1e12)
+        return QString::number(value, 'f', 0);
+    return QString::number(value, 'g', 12);
 }
 
 } // namespace

@@ -13,18 +13,6 @@
 
 namespace shop::console {
 
-namespace {
-
-bool is(const Dataset& d, int row, const char16_t* field, double* out) {
-    const int index = d.fieldIndex(QString::fromUtf16(field));
-    if (index < 0)
-        return false;
-    *out = d.number(row, index);
-    return true;
-}
-
-} // namespace
-
 std::unique_ptr<TDM> TDM::DataModuleCreate(CloudCalls& cloud) {
     const QString dat = datFilePath();
     if (!QFileInfo::exists(dat)) {
@@ -66,18 +54,21 @@ TDM::TDM(std::unique_ptr<db::Connection> connection, CloudCalls* cloud)
     shopInfo.setTable(QStringLiteral("shop_info"));
     seller.setTable(QStringLiteral("seller"));
     memberTbl.setTable(QStringLiteral("member"));
-    memberTbl.addCalculated(QStringLiteral("jfremain"), [](const Dataset& d, int row) -> QVariant {
-        double addup = 0, exchange = 0;
-        if (!is(d, row, u"addup", &addup) || !is(d, row, u"exchange", &exchange))
-            return {};
-        return jfremain(addup, exchange);
+    memberTbl.addCalculated(QStringLiteral("jfremain"), [](const Dataset& d) -> Dataset::Calculation {
+        const int addup = d.fieldIndex(QStringLiteral("addup")), exchange = d.fieldIndex(QStringLiteral("exchange"));
+        return [addup, exchange](const Dataset& d, int row) -> QVariant {
+            if (addup < 0 || exchange < 0)
+                return {};
+            return jfremain(d.number(row, addup), d.number(row, exchange));
+        };
     });
     g_classTbl.setTable(QStringLiteral("g_class"));
     settingTbl.setTable(QStringLiteral("setting"));
     discountTbl.setTable(QStringLiteral("discount"));
     salesTbl.setTable(QStringLiteral("sales"));
-    salesTbl.addCalculated(QStringLiteral("benyue"), [this](const Dataset& d, int row) -> QVariant {
-        return benyue(d.value(row, QStringLiteral("sales_id")).toLongLong());
+    salesTbl.addCalculated(QStringLiteral("benyue"), [this](const Dataset& d) -> Dataset::Calculation {
+        const int id = d.fieldIndex(QStringLiteral("sales_id"));
+        return [this, id](const Dataset& d, int row) -> QVariant { return benyue(d.value(row, id).toLongLong()); };
     });
     yidongTbl.setTable(QStringLiteral("goodschange"));
     mtypeTbl.setTable(QStringLiteral("mtype"));

@@ -24,6 +24,7 @@ TEST(DisplayFormat, WritesNumbersTheWayTheColumnsDeclareThem) {
         {0, u"会员数:#", u"会员数:0"},
         {2.5, u"#.##", u"2.5"},
         {12.5, u"", u"12.5"},
+        {2502773430.20001, u"", u"2502773430.2"},
         {3, u"", u"3"},
         {42, u"\"共\"0\"件\"", u"共42件"},
     };
