@@ -12,10 +12,11 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build="${1:-$root/build}"
 source_shop="${2:-}"
 work=$(mktemp -d)
-display=:$((70 + RANDOM % 9))
-Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp &
+# A display number no other program uses: the server picks it and writes it out.
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" &
 xvfb=$!
-export DISPLAY=$display XDG_RUNTIME_DIR="$work/run"
+until [ -s "$work/display" ]; do sleep 0.05; done
+export DISPLAY=:$(head -n1 "$work/display") XDG_RUNTIME_DIR="$work/run"
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 trap 'kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
 until xdotool getdisplaygeometry >/dev/null 2>&1; do sleep 0.1; done
@@ -45,10 +46,15 @@ echo "shop: $("$shopdb" --home "$work/shop" sql "select count(*) from member") m
 time_to_window() {
     local t0 t1
     t0=$(date +%s%N)
-    $1 >/dev/null 2>&1 &
+    $1 >/dev/null 2>"$work/program.log" &
     started=$!
     until xdotool search --onlyvisible --name "$2" >/dev/null 2>&1; do
-        kill -0 "$started" 2>/dev/null || { echo "$1 ended before its window appeared" >&2; exit 1; }
+        if ! kill -0 "$started" 2>/dev/null; then
+        echo "$1 ended before its window appeared:" >&2
+        cat "$work/program.log" >&2
+        kill -0 "$xvfb" 2>/dev/null || echo "(the virtual display $DISPLAY had ended)" >&2
+        exit 1
+    fi
         sleep 0.005
     done
     t1=$(date +%s%N)

@@ -57,10 +57,13 @@ TmainForm::~TmainForm() {
 }
 
 QList<RibbonButton> TmainForm::ribbonButtons() {
-    auto later = [this] { notProvided(); };
-    auto fullRightsLater = [this] {
-        if (CheckFullRights())
-            notProvided();
+    auto run = [this](void (TmainForm::*command)()) { return [this, command] { (this->*command)(); }; };
+    // Entries for the owner and the shop manager only.
+    auto fullRights = [this](void (TmainForm::*command)()) {
+        return [this, command] {
+            if (CheckFullRights())
+                (this->*command)();
+        };
     };
     const QString members = QStringLiteral("会员管理");
     const QString goods = QStringLiteral("消费项目");
@@ -68,26 +71,26 @@ QList<RibbonButton> TmainForm::ribbonButtons() {
     const QString system = QStringLiteral("系统设置");
     const QString services = QStringLiteral("增值服务");
     return {
-        {members, QStringLiteral("会员"), QStringLiteral("会员浏览"), later},
-        {members, QStringLiteral("会员"), QStringLiteral("会员录入"), later},
-        {members, QStringLiteral("会员"), QStringLiteral("短信群发"), later},
-        {members, QStringLiteral("积分"), QStringLiteral("积分设置"), fullRightsLater},
-        {goods, QStringLiteral("商品管理"), QStringLiteral("商品浏览"), later},
-        {goods, QStringLiteral("商品管理"), QStringLiteral("商品查询"), fullRightsLater},
-        {goods, QStringLiteral("商品管理"), QStringLiteral("商品录入"), later},
-        {goods, QStringLiteral("商品管理"), QStringLiteral("时段价格"), later},
-        {goods, QStringLiteral("服务项目"), QStringLiteral("服务管理"), later},
-        {stats, QStringLiteral("统计"), QStringLiteral("日统计"), fullRightsLater},
-        {stats, QStringLiteral("统计"), QStringLiteral("月统计"), fullRightsLater},
-        {stats, QStringLiteral("统计"), QStringLiteral("年统计"), fullRightsLater},
-        {stats, QStringLiteral("统计"), QStringLiteral("库存统计"), fullRightsLater},
-        {system, QStringLiteral("设置"), QStringLiteral("选项设置"), fullRightsLater},
-        {system, QStringLiteral("系统用户"), QStringLiteral("用户管理"), [this] { sellerBtnClick(); }},
-        {system, QStringLiteral("销售员"), QStringLiteral("销售人员"), later},
-        {system, QStringLiteral("条码"), QStringLiteral("条码打印"), later},
-        {system, QStringLiteral("版权"), QStringLiteral("关于软件"), [this] { aboutBtnClick(); }},
-        {system, QStringLiteral("版权"), QStringLiteral("升级更新"), [this] { updateBtnClick(); }},
-        {services, QStringLiteral("增值服务"), QStringLiteral("增值服务"), later},
+        {members, QStringLiteral("会员"), QStringLiteral("会员浏览"), run(&TmainForm::memberBrowseClick)},
+        {members, QStringLiteral("会员"), QStringLiteral("会员录入"), run(&TmainForm::memberEntryClick)},
+        {members, QStringLiteral("会员"), QStringLiteral("短信群发"), run(&TmainForm::smsClick)},
+        {members, QStringLiteral("积分"), QStringLiteral("积分设置"), fullRights(&TmainForm::pointsClick)},
+        {goods, QStringLiteral("商品管理"), QStringLiteral("商品浏览"), run(&TmainForm::goodsBrowseClick)},
+        {goods, QStringLiteral("商品管理"), QStringLiteral("商品查询"), fullRights(&TmainForm::goodsQueryClick)},
+        {goods, QStringLiteral("商品管理"), QStringLiteral("商品录入"), run(&TmainForm::goodsEntryClick)},
+        {goods, QStringLiteral("商品管理"), QStringLiteral("时段价格"), run(&TmainForm::priceClick)},
+        {goods, QStringLiteral("服务项目"), QStringLiteral("服务管理"), run(&TmainForm::servicesClick)},
+        {stats, QStringLiteral("统计"), QStringLiteral("日统计"), fullRights(&TmainForm::dayStatsClick)},
+        {stats, QStringLiteral("统计"), QStringLiteral("月统计"), fullRights(&TmainForm::monthStatsClick)},
+        {stats, QStringLiteral("统计"), QStringLiteral("年统计"), fullRights(&TmainForm::yearStatsClick)},
+        {stats, QStringLiteral("统计"), QStringLiteral("库存统计"), fullRights(&TmainForm::stockStatsClick)},
+        {system, QStringLiteral("设置"), QStringLiteral("选项设置"), fullRights(&TmainForm::settingsClick)},
+        {system, QStringLiteral("系统用户"), QStringLiteral("用户管理"), run(&TmainForm::sellerBtnClick)},
+        {system, QStringLiteral("销售员"), QStringLiteral("销售人员"), run(&TmainForm::salesStaffClick)},
+        {system, QStringLiteral("条码"), QStringLiteral("条码打印"), run(&TmainForm::barcodeClick)},
+        {system, QStringLiteral("版权"), QStringLiteral("关于软件"), run(&TmainForm::aboutBtnClick)},
+        {system, QStringLiteral("版权"), QStringLiteral("升级更新"), run(&TmainForm::updateBtnClick)},
+        {services, QStringLiteral("增值服务"), QStringLiteral("增值服务"), run(&TmainForm::servicesShopClick)},
     };
 }
 
@@ -233,6 +236,14 @@ void TmainForm::showPage(QWidget* page) {
 
 QWidget* TmainForm::currentPage() const {
     return pages ? pages->currentWidget() : nullptr;
+}
+
+void TmainForm::addPage(QWidget* page) {
+    pages->addWidget(page);
+}
+
+void TmainForm::openpage(const QString& address) {
+    QDesktopServices::openUrl(QUrl::fromUserInput(address));
 }
 
 void TmainForm::notProvided() {
