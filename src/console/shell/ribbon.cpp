@@ -27,14 +27,14 @@ QIcon iconFor(const QStyle* style, const QString& text) {
         {QStringLiteral("日统计"), QStyle::SP_FileDialogDetailedView},
         {QStringLiteral("月统计"), QStyle::SP_FileDialogDetailedView},
         {QStringLiteral("年统计"), QStyle::SP_FileDialogDetailedView},
-        {QStringLiteral("库存统计"), QStyle::SP_DriveHDIcon},
+        {QStringLiteral("库存统计"), QStyle::SP_FileDialogListView},
         {QStringLiteral("选项设置"), QStyle::SP_FileDialogInfoView},
         {QStringLiteral("用户管理"), QStyle::SP_DirHomeIcon},
         {QStringLiteral("销售人员"), QStyle::SP_DirHomeIcon},
         {QStringLiteral("条码打印"), QStyle::SP_DialogSaveButton},
         {QStringLiteral("关于软件"), QStyle::SP_MessageBoxQuestion},
         {QStringLiteral("升级更新"), QStyle::SP_ArrowUp},
-        {QStringLiteral("增值服务"), QStyle::SP_ComputerIcon},
+        {QStringLiteral("增值服务"), QStyle::SP_DialogApplyButton},
     };
     return style->standardIcon(pictures.value(text, QStyle::SP_FileIcon));
 }
