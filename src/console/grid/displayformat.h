@@ -9,8 +9,8 @@
 
 namespace shop::console {
 
-// A number written with `format`; an empty format writes it plainly (up to 15 significant
-// digits, no exponent for the sizes a shop meets).
+// A number written with `format`; an empty format writes it plainly (whole numbers whole, others
+// to twelve significant digits, no exponent for the sizes a shop meets).
 QString formatNumber(double value, const QString& format);
 
 // A cell value as a grid shows it: numbers (and texts that are numbers) through the format,
