@@ -147,6 +147,10 @@ public:
     // Reads every remaining row.
     std::vector<Row> fetchAll();
 
+    // The statement standing on the current row, for readers that copy the engine's values
+    // themselves (the console's grids, a hundred thousand rows at a time); null at the end.
+    sqlite3_stmt* statement() const { return open_ && !eof_ ? stmt_ : nullptr; }
+
 private:
     void prepare();
     void step();

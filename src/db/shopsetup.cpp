@@ -85,7 +85,8 @@ void insertDeliveredRows(Connection& c) {
             {QStringLiteral("p"), ShowStr(text(kInitialCashierPassword))}});
 }
 
-std::unique_ptr<Connection> openShopDatabase(const QString& datPath, WriteCheck check) {
+std::unique_ptr<Connection> openShopDatabase(const QString& datPath, WriteCheck check,
+                                             const std::function<void(Connection&)>& beforeUpgrade) {
     auto connection = Connection::open(datPath, databasePassword());
     const QString file = QDir::toNativeSeparators(datPath);
 
@@ -124,6 +125,8 @@ std::unique_ptr<Connection> openShopDatabase(const QString& datPath, WriteCheck 
                     .arg(file));
         }
     }
+    if (beforeUpgrade)
+        beforeUpgrade(*connection);
     upgradeSchema(*connection);
     useWriteAheadLog(*connection);
     return connection;

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace shop::db {
 
 // The accounts a new database is delivered with. The login windows name these passwords.
@@ -37,6 +39,8 @@ enum class WriteCheck {
 // Refuses (DbError, the file left exactly as it was) a file that holds no shop (empty, or
 // without the shop's tables), a file of a newer layout than this program's, and, when asked to
 // probe, a file that cannot be written (read-only, or no journal can be made beside it).
-std::unique_ptr<Connection> openShopDatabase(const QString& datPath, WriteCheck check = WriteCheck::Skip);
+// `beforeUpgrade`, when given, sees the file as it was found, just before anything is written.
+std::unique_ptr<Connection> openShopDatabase(const QString& datPath, WriteCheck check = WriteCheck::Skip,
+                                             const std::function<void(Connection&)>& beforeUpgrade = {});
 
 } // namespace shop::db

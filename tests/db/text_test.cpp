@@ -8,7 +8,7 @@ using namespace shop::db;
 TEST(MoneyText, ReadsShownMoney) {
     const std::pair<const char16_t*, double> cases[] = {
         {u"￥1,234.50", 1234.5}, {u"abc", 0},       {u"12.30", 12.3}, {u"", 0},        {u"￥", 0},
-        {u"-3.5", -3.5},         {u"1,000,000", 1e6}, {u"￥ 8.00", 8.0}, {u"12.3.4", 0}, {u"nan", 0}};
+        {u"-3.5", -3.5},         {u"1,000,000", 1e6}, {u"1,234.50", 1234.5}, {u"￥ 8.00", 8.0}, {u"12.3.4", 0}, {u"nan", 0}};
     for (const auto& [text, value] : cases) {
         EXPECT_DOUBLE_EQ(MoneyValue(QString::fromUtf16(text)), value) << QString::fromUtf16(text).toStdString();
         EXPECT_DOUBLE_EQ(StrToFloatEx(QString::fromUtf16(text)), value) << QString::fromUtf16(text).toStdString();

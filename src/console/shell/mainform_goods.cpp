@@ -1,0 +1,31 @@
+// The ribbon commands of the goods and service pages, time-window prices and barcode labels.
+// Each says "该功能尚未提供" until its page or window is built here.
+#include "console/shell/mainform.h"
+
+namespace shop::console {
+
+void TmainForm::goodsBrowseClick() {
+    notProvided();
+}
+
+void TmainForm::goodsQueryClick() {
+    notProvided();
+}
+
+void TmainForm::goodsEntryClick() {
+    notProvided();
+}
+
+void TmainForm::priceClick() {
+    notProvided();
+}
+
+void TmainForm::servicesClick() {
+    notProvided();
+}
+
+void TmainForm::barcodeClick() {
+    notProvided();
+}
+
+} // namespace shop::console
