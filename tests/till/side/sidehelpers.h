@@ -14,7 +14,7 @@
 
 namespace shop::test {
 
-class FakeCloud final : public till::CloudCalls {
+class RecordingCloudCalls final : public till::CloudCalls {
 public:
     bool sms = true;
     bool online = true;

@@ -54,7 +54,7 @@ protected:
         return QTest::qWaitFor([&] { return till.seam.messages.size() >= count; }, 10000);
     }
 
-    std::shared_ptr<FakeCloud> cloud = std::make_shared<FakeCloud>();
+    std::shared_ptr<RecordingCloudCalls> cloud = std::make_shared<RecordingCloudCalls>();
 };
 
 } // namespace shop::test

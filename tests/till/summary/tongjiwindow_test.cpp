@@ -192,7 +192,7 @@ TEST_F(SummaryWindow, SmsToTheOwnerOnlyWithSmsOnAndTheSetting) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         till.form.reset();
-        cloud = std::make_shared<test::FakeCloud>();
+        cloud = std::make_shared<test::RecordingCloudCalls>();
         cloud->sms = c.smsOn;
         orders();
         startSide(c.ini);
@@ -243,7 +243,7 @@ TEST_F(SummaryWindow, DayEndReportOnlyForTodayAndSaysWhenItFailed) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         till.form.reset();
-        cloud = std::make_shared<test::FakeCloud>();
+        cloud = std::make_shared<test::RecordingCloudCalls>();
         cloud->online = c.online;
         cloud->answer = QString::fromUtf8(c.answer);
         db().exec(QStringLiteral("delete from services"));
