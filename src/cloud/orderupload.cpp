@@ -13,7 +13,9 @@ namespace {
 std::mutex inFlightMutex;
 std::set<QString> inFlight;
 
-QString dateText(const QVariant& stored) {
+} // namespace
+
+QString storedOrderDate(const QVariant& stored) {
     const QString text = stored.toString();
     for (const char* format : {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd HH:mm", "yyyy-MM-dd"}) {
         const QDateTime time = QDateTime::fromString(text, QLatin1String(format));
@@ -22,8 +24,6 @@ QString dateText(const QVariant& stored) {
     }
     return text;
 }
-
-} // namespace
 
 Fields orderUploadFields(const OrderFields& o, const QString& shopId) {
     return {{QStringLiteral("order_id"), o.orderId},
@@ -48,7 +48,7 @@ OrderFields storedOrderFields(const db::Query& row) {
             money("total_money"),
             row.value(QStringLiteral("seller")).toString(),
             sales.isNull() ? QStringLiteral("-1") : QString::number(sales.toLongLong()),
-            dateText(row.value(QStringLiteral("order_date"))),
+            storedOrderDate(row.value(QStringLiteral("order_date"))),
             money("yinlian"),
             money("cash")};
 }

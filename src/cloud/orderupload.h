@@ -29,6 +29,9 @@ struct OrderFields {
 // fendian "0", shopid. (`weixin` and `zhifb` are never sent.)
 Fields orderUploadFields(const OrderFields& order, const QString& shopId);
 
+// A stored order date as it is sent: "yyyy-MM-dd HH:mm:ss".
+QString storedOrderDate(const QVariant& stored);
+
 // The fields of an order as stored: the money columns in their shortest form, the date
 // reformatted.
 OrderFields storedOrderFields(const db::Query& row);

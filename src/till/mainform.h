@@ -34,11 +34,14 @@ class QToolButton;
 
 namespace shop::till {
 
+class CloudLink;
 class GlobalHotKey;
 class LatestBackupWorker;
 class OrderRecorder;
 class PickerGrid;
+class ReceiptPrinter;
 class TDM;
+struct PreparedOrder;
 
 class TmainForm : public QMainWindow {
     Q_OBJECT
@@ -230,6 +233,40 @@ public:
     // When cash has been typed, shows the change against `payable`; false when there is no cash.
     bool showChangeFor(double payable);
     // ---- end of the sale entry dialogs ----
+
+    // ---- Cloud link: WeChat Pay, order upload, notices, SMS, cloud backup (mainform_cloud.cpp) ----
+
+    // The cloud's part of the start: the SMS service and its button, the resend of unsent orders
+    // a second later.
+    void startCloudLink();
+    // Settlement step 2: a WeChat payment is charged before anything is written. False when it
+    // failed: the cashier is told and sent to the cash field, the basket stays.
+    bool chargeOtherMeans();
+    // Just before an order is written: it is marked as being offered, so that the resend of
+    // unsent orders leaves it to this sale. Answers the order's `send` (0: the upload follows).
+    int orderBeingRecorded(const PreparedOrder& order);
+    // The settlement's order could not be written: it is no longer being offered.
+    void orderNotRecorded(const QString& orderId);
+    // After the order was committed: the upload (its acceptance marks the order sent) and the
+    // member's QR picture for this receipt, within one time-out together.
+    void afterOrderCommitted(const PreparedOrder& order);
+    // The receipt's QR picture: the member's on that member's receipt, the shop's own on others.
+    void applyReceiptQr(ReceiptPrinter& printer, bool lastReceipt = false);
+    // Settlement step 12: the member's and the shop's notices and the SMS, in the background.
+    void sendSaleNotices(const PreparedOrder& order);
+    // Each show of the window with the cloud backup on: a backup in the background.
+    void startCloudBackup();
+    // Sends one SMS now and logs it; its status text. With SMS off: "请先登录，然后再发短信".
+    QString sendMsg(const QString& mobile, const QString& Msg);
+    // The SMS button: the SMS window.
+    void dxBtnClick();
+    CloudLink& cloudLink();
+
+private:
+    std::unique_ptr<CloudLink> cloud_;
+
+public:
+    // ---- end of the cloud link ----
 
 signals:
     // After the creation steps, for the parts that start with the window.

@@ -5,6 +5,7 @@
 #include "platform/inifile.h"
 #include "platform/shopfolder.h"
 #include "platform/uiseam.h"
+#include "till/cloud/cloudlink.h"
 #include "till/mainform.h"
 #include "till/receipt/receipttemplate.h"
 #include "till/settle/latestbackupworker.h"
@@ -225,6 +226,9 @@ bool TmainForm::FormCreate() {
     // 16. The cloud service switches.
     readServiceSwitches();
 
+    // 10., 18. The resend of unsent orders a second from now, the SMS service.
+    startCloudLink();
+
     emit created();
     return true;
 }
@@ -325,6 +329,8 @@ void TmainForm::showMainWindow() {
 void TmainForm::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     keepOnScreen();
+    if (cloudBackup)
+        startCloudBackup();
 }
 
 void TmainForm::changeEvent(QEvent* event) {
