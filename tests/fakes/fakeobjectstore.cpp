@@ -129,7 +129,13 @@ bool FakeObjectStore::signedRight(const httplib::Request& request, const QString
                        request.get_header_value("Content-Type") + "\n" + request.get_header_value("Date") + "\n";
     for (const auto& [name, value] : oss)
         text += name + ":" + value + "\n";
-    text += bucket.isEmpty() ? std::string("/") : "/" + bucket.toStdString() + "/" + key.toStdString();
+    // Appended piece by piece: GCC 12 at -O3 takes "/" + std::string for an overlapping copy.
+    text += '/';
+    if (!bucket.isEmpty()) {
+        text.append(bucket.toStdString());
+        text += '/';
+        text.append(key.toStdString());
+    }
     std::vector<std::pair<std::string, std::string>> signedParameters;
     for (const auto& [name, value] : request.params)
         if (kSignedParameters.count(name))
