@@ -3,6 +3,7 @@
 #include "db/moneytext.h"
 #include "platform/inifile.h"
 #include "support/tillfixture.h"
+#include "till/cloud/paymodeform.h"
 #include "till/receipt/receiptfile.h"
 #include "till/receipt/receiptprinter.h"
 #include "till/tillsettings.h"
@@ -35,9 +36,9 @@ OrderRow lastOrder(db::Connection& c) {
     q.open();
     if (q.eof())
         return {};
-    return OrderRow{q.value(QStringLiteral("card_id")).toString(), q.value(QStringLiteral("total_money")).toDouble(),
-                    q.value(QStringLiteral("cash")).toDouble(),    q.value(QStringLiteral("yinlian")).toDouble(),
-                    q.value(QStringLiteral("weixin")).toDouble(),  q.value(QStringLiteral("zhifb")).toDouble(),
+    return OrderRow{q.value(QStringLiteral("card_id")).toString(),    q.value(QStringLiteral("total_money")).toDouble(),
+                    q.value(QStringLiteral("cash")).toDouble(),       q.value(QStringLiteral("yinlian")).toDouble(),
+                    q.value(QStringLiteral("weixin")).toDouble(),     q.value(QStringLiteral("zhifb")).toDouble(),
                     q.value(QStringLiteral("sales_id")).toLongLong(), q.value(QStringLiteral("n")).toInt()};
 }
 
@@ -114,8 +115,9 @@ TEST_F(SettleWindow, CashCoveringThePayableZeroesTheOtherPayment) {
 TEST_F(SettleWindow, MemberPaysFromTheCardBalance) {
     TmainForm& f = *till.form;
     auto& db = till.dm->connection();
-    db.exec(QStringLiteral("insert into member(card_id,name,balance,status,enddate,discount,cardtype) "
-                           "values('B100','余额百',100,-1,'2099-01-01',100,0),('B10','余额十',10,-1,'2099-01-01',100,0)"));
+    db.exec(
+        QStringLiteral("insert into member(card_id,name,balance,status,enddate,discount,cardtype) "
+                       "values('B100','余额百',100,-1,'2099-01-01',100,0),('B10','余额十',10,-1,'2099-01-01',100,0)"));
     // Balance 100: 0 and Enter puts the payable on the card.
     till.attachMember(QStringLiteral("B100"));
     till.ringUp(QStringLiteral("T25"));
@@ -164,6 +166,11 @@ TEST_F(SettleWindow, OtherMeansPaysPartOfTheSale) {
     till.ringUp(QStringLiteral("T25"));
     ASSERT_TRUE(f.yinlianEdit->isEnabled());
     f.receivemoneyEdit->setText(QStringLiteral("5"));
+    // The chooser of the other means: "确定" on its first item, the bank card.
+    till.seam.modals.push_back([](QDialog& chooser) {
+        dynamic_cast<TFrmPayMode&>(chooser).okBtn->click();
+        return chooser.result();
+    });
     f.yinlianEditEntered(); // entering the field offers what the cash does not cover
     EXPECT_EQ(f.yinlianEdit->text(), QStringLiteral("20.00"));
     EXPECT_EQ(f.Label14->text(), QStringLiteral("银联支付"));
@@ -251,8 +258,8 @@ TEST_F(SettleWindow, ASecondPressWhileSettlingSettlesNothing) {
     till.ringUp(QStringLiteral("T25"));
     f.receivemoneyEdit->setText(QStringLiteral("25"));
     // The first try fails and shows its message; the cashier presses Page Down while it is up.
-    till.dm->connection().execScript(QStringLiteral(
-        "create trigger refuse before insert on orderlist begin select raise(abort,'忙'); end"));
+    till.dm->connection().execScript(
+        QStringLiteral("create trigger refuse before insert on orderlist begin select raise(abort,'忙'); end"));
     bool nested = true;
     till.seam.onMessage = [&](const ui::RecordingSeam::Message&) {
         till.dm->connection().execScript(QStringLiteral("drop trigger refuse"));

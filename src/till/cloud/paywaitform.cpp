@@ -1,5 +1,6 @@
 #include "till/cloud/paywaitform.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QProgressBar>
 #include <QVBoxLayout>
@@ -22,6 +23,12 @@ TFrmPayWait::TFrmPayWait(cloud::CloudApi api, QString WxOrderID, QWidget* parent
     textLbl = new QLabel(QStringLiteral("微信支付正在进行,请顾客在微信上完成支付"), this);
     textLbl->setObjectName(QStringLiteral("textLbl"));
     textLbl->setAlignment(Qt::AlignCenter);
+    // The window keeps its 320 pixels: the text gets a smaller font until it fits.
+    QFont font = textLbl->font();
+    const int room = 320 - 2 * 10;
+    while (QFontMetrics(font).horizontalAdvance(textLbl->text()) > room && font.pointSizeF() > 7)
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    textLbl->setFont(font);
     layout->addWidget(bar);
     layout->addWidget(textLbl);
     // A thin frame, as the window has no title bar.
