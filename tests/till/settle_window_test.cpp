@@ -36,9 +36,9 @@ OrderRow lastOrder(db::Connection& c) {
     q.open();
     if (q.eof())
         return {};
-    return OrderRow{q.value(QStringLiteral("card_id")).toString(),    q.value(QStringLiteral("total_money")).toDouble(),
-                    q.value(QStringLiteral("cash")).toDouble(),       q.value(QStringLiteral("yinlian")).toDouble(),
-                    q.value(QStringLiteral("weixin")).toDouble(),     q.value(QStringLiteral("zhifb")).toDouble(),
+    return OrderRow{q.value(QStringLiteral("card_id")).toString(), q.value(QStringLiteral("total_money")).toDouble(),
+                    q.value(QStringLiteral("cash")).toDouble(),    q.value(QStringLiteral("yinlian")).toDouble(),
+                    q.value(QStringLiteral("weixin")).toDouble(),  q.value(QStringLiteral("zhifb")).toDouble(),
                     q.value(QStringLiteral("sales_id")).toLongLong(), q.value(QStringLiteral("n")).toInt()};
 }
 
@@ -115,9 +115,8 @@ TEST_F(SettleWindow, CashCoveringThePayableZeroesTheOtherPayment) {
 TEST_F(SettleWindow, MemberPaysFromTheCardBalance) {
     TmainForm& f = *till.form;
     auto& db = till.dm->connection();
-    db.exec(
-        QStringLiteral("insert into member(card_id,name,balance,status,enddate,discount,cardtype) "
-                       "values('B100','余额百',100,-1,'2099-01-01',100,0),('B10','余额十',10,-1,'2099-01-01',100,0)"));
+    db.exec(QStringLiteral("insert into member(card_id,name,balance,status,enddate,discount,cardtype) "
+                           "values('B100','余额百',100,-1,'2099-01-01',100,0),('B10','余额十',10,-1,'2099-01-01',100,0)"));
     // Balance 100: 0 and Enter puts the payable on the card.
     till.attachMember(QStringLiteral("B100"));
     till.ringUp(QStringLiteral("T25"));
@@ -258,8 +257,8 @@ TEST_F(SettleWindow, ASecondPressWhileSettlingSettlesNothing) {
     till.ringUp(QStringLiteral("T25"));
     f.receivemoneyEdit->setText(QStringLiteral("25"));
     // The first try fails and shows its message; the cashier presses Page Down while it is up.
-    till.dm->connection().execScript(
-        QStringLiteral("create trigger refuse before insert on orderlist begin select raise(abort,'忙'); end"));
+    till.dm->connection().execScript(QStringLiteral(
+        "create trigger refuse before insert on orderlist begin select raise(abort,'忙'); end"));
     bool nested = true;
     till.seam.onMessage = [&](const ui::RecordingSeam::Message&) {
         till.dm->connection().execScript(QStringLiteral("drop trigger refuse"));
