@@ -23,12 +23,14 @@ TFrmPayWait::TFrmPayWait(cloud::CloudApi api, QString WxOrderID, QWidget* parent
     textLbl = new QLabel(QStringLiteral("微信支付正在进行,请顾客在微信上完成支付"), this);
     textLbl->setObjectName(QStringLiteral("textLbl"));
     textLbl->setAlignment(Qt::AlignCenter);
-    // The window keeps its 320 pixels: the text gets a smaller font until it fits.
+    // The window keeps its 320 pixels: the text gets a font size that fits them (set in the
+    // label's own style, which the program's style sheet does not override).
     QFont font = textLbl->font();
-    const int room = 320 - 2 * 10;
-    while (QFontMetrics(font).horizontalAdvance(textLbl->text()) > room && font.pointSizeF() > 7)
-        font.setPointSizeF(font.pointSizeF() - 0.5);
-    textLbl->setFont(font);
+    int pixels = 14;
+    font.setPixelSize(pixels);
+    while (pixels > 9 && QFontMetrics(font).horizontalAdvance(textLbl->text()) > 320 - 24)
+        font.setPixelSize(--pixels);
+    textLbl->setStyleSheet(QStringLiteral("font-size: %1px;").arg(pixels));
     layout->addWidget(bar);
     layout->addWidget(textLbl);
     // A thin frame, as the window has no title bar.
