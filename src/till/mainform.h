@@ -36,6 +36,7 @@ namespace shop::till {
 
 class BackgroundWindow;
 class CloudCalls;
+class CloudLink;
 class GlobalHotKey;
 class LatestBackupWorker;
 struct ReturnTransfer;
@@ -46,8 +47,10 @@ class OrderRecorder;
 class PickerGrid;
 class PoleDisplay;
 class TDM;
+class ReceiptPrinter;
 class TlockForm;
 class TtopForm;
+struct PreparedOrder;
 
 class TmainForm : public QMainWindow {
     Q_OBJECT
@@ -271,12 +274,11 @@ public:
     // The tray icon's menu, also the floating icon's: "显示收银窗口", "退出".
     QMenu* makeTrayMenu();
     // One second after the window was created, once: the help while no receipt was ever
-    // printed, then the resend of unsent orders.
+    // printed (the cloud link resends unsent orders on its own timer).
     QTimer* startupTimer = nullptr;
     void startupTimerTimer();
-    // The cloud link's resend of unsent orders starts here.
-    void resendUnsentOrders();
     // ---- end of the side windows ----
+
     // ---- Held sales, returns, cash box and shift handover ----
     // (mainform_held.cpp, mainform_returns.cpp, mainform_shift.cpp)
 
@@ -296,6 +298,40 @@ public:
     // "交班", "注销交班": the next cashier logs in; the previous one stays when nobody does.
     void zhuxiaoClick();
     // ---- end of held sales, returns, cash box and shift handover ----
+
+    // ---- Cloud link: WeChat Pay, order upload, notices, SMS, cloud backup (mainform_cloud.cpp) ----
+
+    // The cloud's part of the start: the SMS service and its button, the resend of unsent orders
+    // a second later.
+    void startCloudLink();
+    // Settlement step 2: a WeChat payment is charged before anything is written. False when it
+    // failed: the cashier is told and sent to the cash field, the basket stays.
+    bool chargeOtherMeans();
+    // Just before an order is written: it is marked as being offered, so that the resend of
+    // unsent orders leaves it to this sale. Answers the order's `send` (0: the upload follows).
+    int orderBeingRecorded(const PreparedOrder& order);
+    // The settlement's order could not be written: it is no longer being offered.
+    void orderNotRecorded(const QString& orderId);
+    // After the order was committed: the upload (its acceptance marks the order sent) and the
+    // member's QR picture for this receipt, within one time-out together.
+    void afterOrderCommitted(const PreparedOrder& order);
+    // The receipt's QR picture: the member's on that member's receipt, the shop's own on others.
+    void applyReceiptQr(ReceiptPrinter& printer, bool lastReceipt = false);
+    // Settlement step 12: the member's and the shop's notices and the SMS, in the background.
+    void sendSaleNotices(const PreparedOrder& order);
+    // Each show of the window with the cloud backup on: a backup in the background.
+    void startCloudBackup();
+    // Sends one SMS now and logs it; its status text. With SMS off: "请先登录，然后再发短信".
+    QString sendMsg(const QString& mobile, const QString& Msg);
+    // The SMS button: the SMS window.
+    void dxBtnClick();
+    CloudLink& cloudLink();
+
+private:
+    std::unique_ptr<CloudLink> cloud_;
+
+public:
+    // ---- end of the cloud link ----
 
 signals:
     // After the creation steps, for the parts that start with the window.

@@ -8,6 +8,7 @@
 #include "till/hardware/poledisplay.h"
 #include "till/desktop/topform.h"
 #include "till/desktop/trayanimate.h"
+#include "till/cloud/cloudlink.h"
 #include "till/mainform.h"
 #include "till/receipt/receipttemplate.h"
 #include "till/settings/backgroundwindow.h"
@@ -230,6 +231,9 @@ bool TmainForm::FormCreate() {
     // The floating icon, hidden until the window is.
     createTopForm();
 
+    // 10., 18. The resend of unsent orders a second from now, the SMS service.
+    startCloudLink();
+
     emit created();
     return true;
 }
@@ -332,6 +336,8 @@ void TmainForm::showMainWindow() {
 void TmainForm::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     keepOnScreen();
+    if (cloudBackup)
+        startCloudBackup();
 }
 
 void TmainForm::changeEvent(QEvent* event) {

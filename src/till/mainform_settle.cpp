@@ -236,11 +236,6 @@ void TmainForm::yinlianEditEntered() {
     Label14->setText(chooseOtherMeans());
 }
 
-QString TmainForm::chooseOtherMeans() {
-    // WeChat Pay joins the choice when the shop has switched it on at the cloud.
-    return otherMeansLabel(OtherMeans::BankCard);
-}
-
 void TmainForm::yinlianEditEnter() {
     if (!moneyInRange(fieldMoney(yinlianEdit))) {
         refusePayment(yinlianEdit, amountOutOfRangeMessage());
@@ -269,7 +264,9 @@ bool TmainForm::settleSale() {
         receivemoneyEdit->setFocus();
         return false;
     }
-    // 2. A WeChat payment is charged before anything is written (the cloud's charge goes here).
+    // 2. A WeChat payment is charged before anything is written.
+    if (!chargeOtherMeans())
+        return false;
 
     // 3. One press settles once: the button stays off until the receipt is done.
     printBtn->setEnabled(false);
@@ -287,17 +284,21 @@ bool TmainForm::settleSale() {
     sale.salesId = sales_id;
     sale.cika = cika;
 
-    // 4.-9. The order, its lines, the member and the sales person in one transaction. The order
-    // upload to the cloud answers `send` when the till is online.
+    // 4.-9. The order, its lines, the member and the sales person in one transaction, with
+    // `send` 0; the upload to the cloud follows the commit.
     if (!recorder_)
         recorder_ = std::make_unique<OrderRecorder>(dm().connection(), rules());
     PreparedOrder written;
-    const RecordResult recorded = recorder_->settle(sale, {}, &written);
+    const RecordResult recorded =
+        recorder_->settle(sale, [this](const PreparedOrder& order) { return orderBeingRecorded(order); }, &written);
     if (!recorded.ok) {
+        orderNotRecorded(recorded.orderId);
         printBtn->setEnabled(true);
         ShowError(recorded.message, this);
         return false;
     }
+    // 5., 10. The upload and the member's QR code.
+    afterOrderCommitted(written);
     OrderSerial = recorded.orderId;
     liushuiLbl->setText(QStringLiteral("小票流水号：") + OrderSerial);
     jf_addup = written.points;
@@ -332,12 +333,14 @@ bool TmainForm::settleSale() {
         lastPrintMessage = QStringLiteral("小票文件无法写入，本单已保存但没有打印小票");
     } else if (!settings().dayin) {
         ReceiptPrinter printer(settings(), AppPath());
+        applyReceiptQr(printer);
         const PrintOutcome printed = printer.printSale();
         if (printed.result == PrintOutcome::Result::Failed)
             lastPrintMessage = printed.message;
     }
 
-    // 12. The member's and the shop's notices after a sale go out here when the cloud is on.
+    // 12. The member's and the shop's notices and the SMS, in the background.
+    sendSaleNotices(written);
 
     // 13. The next customer.
     ResetSale();
@@ -410,6 +413,7 @@ void TmainForm::ResetSale() {
 
 void TmainForm::printPreBtnClick() {
     ReceiptPrinter printer(settings(), AppPath());
+    applyReceiptQr(printer, true);
     QString notice;
     printer.printLast(&notice);
     ShowNotice(notice, this);

@@ -137,11 +137,6 @@ void TmainForm::startupTimerTimer() {
     // A till that has never printed a receipt greets its cashier with the keys.
     if (!QFileInfo::exists(AppPath() + QStringLiteral("output.txt")))
         openHelp();
-    resendUnsentOrders();
-}
-
-void TmainForm::resendUnsentOrders() {
-    // The cloud link's resend of the orders it could not send goes here.
 }
 
 // ---- Lock screen ----

@@ -3,6 +3,7 @@
 #include "db/moneytext.h"
 #include "platform/inifile.h"
 #include "support/tillfixture.h"
+#include "till/cloud/paymodeform.h"
 #include "till/receipt/receiptfile.h"
 #include "till/receipt/receiptprinter.h"
 #include "till/tillsettings.h"
@@ -164,6 +165,11 @@ TEST_F(SettleWindow, OtherMeansPaysPartOfTheSale) {
     till.ringUp(QStringLiteral("T25"));
     ASSERT_TRUE(f.yinlianEdit->isEnabled());
     f.receivemoneyEdit->setText(QStringLiteral("5"));
+    // The chooser of the other means: "确定" on its first item, the bank card.
+    till.seam.modals.push_back([](QDialog& chooser) {
+        dynamic_cast<TFrmPayMode&>(chooser).okBtn->click();
+        return chooser.result();
+    });
     f.yinlianEditEntered(); // entering the field offers what the cash does not cover
     EXPECT_EQ(f.yinlianEdit->text(), QStringLiteral("20.00"));
     EXPECT_EQ(f.Label14->text(), QStringLiteral("银联支付"));

@@ -3,6 +3,7 @@
 // row is a way a sale used to be recorded wrong or an amount got out of hand; after the keys, what
 // the shop file holds is checked.
 #include "db/connection.h"
+#include "till/cloud/paymodeform.h"
 #include "till/dialogs/countform.h"
 #include "till/dialogs/goodsnumform.h"
 #include "till/inputpriceform.h"
@@ -108,6 +109,13 @@ public:
         QApplication::setActiveWindow(&form());
         EXPECT_TRUE(QTest::qWaitForWindowActive(&form()));
     }
+    // The chooser of the other means, opened on entering "其他": Enter, Enter takes the bank card.
+    void chooseBankCard() {
+        whenWindowOpens<TFrmPayMode>([this](TFrmPayMode&) {
+            press(Qt::Key_Return);
+            press(Qt::Key_Return);
+        });
+    }
     QString lastMessage() const { return till.seam.lastText(); }
     int orders() { return db().scalar(QStringLiteral("select count(*) from orderlist")).toInt(); }
 };
@@ -131,6 +139,7 @@ const ReviewCase kCases[] = {
      std::nullopt,
      [](PaymentReview& t) {
          t.ringUp(QStringLiteral("A"));
+         t.chooseBankCard();
          t.click(t.form().yinlianEdit);
          EXPECT_EQ(t.form().yinlianEdit->text(), QStringLiteral("25.70"));
          EXPECT_EQ(t.form().Label14->text(), QStringLiteral("银联支付"));
@@ -158,6 +167,7 @@ const ReviewCase kCases[] = {
      std::nullopt,
      [](PaymentReview& t) {
          t.ringUp(QStringLiteral("A"));
+         t.chooseBankCard();
          t.click(t.form().yinlianEdit);
          t.press(Qt::Key_Return);
          EXPECT_EQ(t.focused(), t.form().printBtn);
@@ -367,6 +377,7 @@ const ReviewCase kCases[] = {
          EXPECT_TRUE(t.form().kafuEdit->text().isEmpty());
          EXPECT_EQ(t.focused(), t.form().kafuEdit);
          t.type(QStringLiteral("5"));
+         t.chooseBankCard();
          t.press(Qt::Key_Tab);
          ASSERT_EQ(t.focused(), t.form().yinlianEdit);
          EXPECT_EQ(t.form().yinlianEdit->text(), QStringLiteral("20.00"));

@@ -1,0 +1,61 @@
+// The SMS gateway on loopback, speaking the protocol of cloud/sms.h: accounts, sessions, and a
+// record of every message sent. A test scripts the result codes of the next sends.
+#pragma once
+
+#include "fakeserver.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <deque>
+#include <map>
+#include <vector>
+
+namespace shop::fake {
+
+class FakeSmsGateway : public FakeServer {
+public:
+    explicit FakeSmsGateway(int port = 0);
+    ~FakeSmsGateway() override;
+
+    // "127.0.0.1:port", as the till's server list names a gateway.
+    QString address() const;
+
+    void addAccount(const QString& user, const QString& pass, int balance = 1000);
+    // Result codes of the next sends, in order; 0 once they run out.
+    void scriptSends(const std::vector<int>& codes);
+    // Each answer waits this long first.
+    void setDelay(int ms);
+
+    struct Sent {
+        QString user;
+        int kind = 0;
+        QStringList mobiles;
+        QString content;
+        int result = 0;
+    };
+    std::vector<Sent> sent() const;
+    bool waitForSends(int n, int ms = 5000) const;
+    int logins() const;
+    int logouts() const;
+    // The request bodies as they came, for the encoding of the texts.
+    std::vector<QByteArray> bodies() const;
+    QString password(const QString& user) const;
+
+private:
+    void handle(const std::string& operation, const httplib::Request& request, httplib::Response& response);
+
+    mutable std::mutex mutex_;
+    mutable std::condition_variable sentOne_;
+    std::map<QString, std::pair<QString, int>> accounts_; // user -> password, balance
+    std::map<QByteArray, QString> sessions_;              // token -> user
+    std::deque<int> scripted_;
+    std::vector<Sent> sent_;
+    std::vector<QByteArray> bodies_;
+    int logins_ = 0;
+    int logouts_ = 0;
+    int delayMs_ = 0;
+    int nextToken_ = 1;
+};
+
+} // namespace shop::fake
