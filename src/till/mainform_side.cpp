@@ -6,6 +6,7 @@
 #include "platform/shopfolder.h"
 #include "platform/uiseam.h"
 #include "till/birthdays/birthremindform.h"
+#include "till/cloud/cloudlink.h"
 #include "till/desktop/topform.h"
 #include "till/desktop/trayanimate.h"
 #include "till/dialogs/fieldkeys.h"
@@ -35,7 +36,7 @@ namespace shop::till {
 
 const std::shared_ptr<CloudCalls>& TmainForm::cloudCalls() {
     if (!cloudCalls_)
-        cloudCalls_ = tillCloudCalls();
+        cloudCalls_ = tillCloudCalls(cloudLink().config(), cloudLink().smsState());
     return cloudCalls_;
 }
 

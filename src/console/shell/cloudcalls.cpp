@@ -1,9 +1,11 @@
 #include "console/shell/cloudcalls.h"
 
 #include "cloud/cloudconfig.h"
+#include "cloud/http.h"
 #include "db/textscramble.h"
 #include "platform/inifile.h"
 
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -16,6 +18,23 @@ class OfflineTransport final : public CloudTransport {
 public:
     QString HttpPost(const QString&, const QString&) override { return {}; }
     QString HttpGet(const QString&) override { return {}; }
+};
+
+// The HTTP client with the limits of cloud.ini. A shop without cloud.ini works offline: its
+// requests fail at once, without touching the network, as do addresses without a scheme.
+class HttpTransport final : public CloudTransport {
+public:
+    QString HttpPost(const QString& url, const QString& body) override {
+        return reachable(url) ? cloud::HttpPost(url, body) : QString();
+    }
+    QString HttpGet(const QString& url) override { return reachable(url) ? cloud::HttpGet(url) : QString(); }
+
+private:
+    static bool reachable(const QString& url) {
+        if (!QFileInfo::exists(cloud::CloudConfig::filePath()))
+            return false;
+        return url.startsWith(u"http://", Qt::CaseInsensitive) || url.startsWith(u"https://", Qt::CaseInsensitive);
+    }
 };
 
 CloudTransport* installed = nullptr;
@@ -52,7 +71,8 @@ CloudTransport& offlineTransport() {
 }
 
 CloudTransport& cloudTransport() {
-    return installed ? *installed : offlineTransport();
+    static HttpTransport http;
+    return installed ? *installed : http;
 }
 
 void installCloudTransport(CloudTransport* transport) {

@@ -1,8 +1,7 @@
 // The console's requests to the cloud API, each in one place: the network check at start-up,
 // the shop-id request, the version query and the start page's news. They go through a
-// transport with the HTTP client's POST and GET; until a shop is set up for the cloud the
-// transport is the offline one, which answers nothing at once, so every request fails quietly
-// and nothing waits.
+// transport with the HTTP client's POST and GET; until a shop is set up for the cloud (cloud.ini
+// in its folder) every request fails quietly at once and nothing waits.
 #pragma once
 
 #include <QString>
@@ -23,7 +22,8 @@ public:
 
 // Answers every request with nothing, at once.
 CloudTransport& offlineTransport();
-// The transport the console uses; installing nullptr goes back to the offline one.
+// The transport the console uses: the HTTP client unless tests installed another; installing
+// nullptr goes back to the HTTP client.
 CloudTransport& cloudTransport();
 void installCloudTransport(CloudTransport* transport);
 

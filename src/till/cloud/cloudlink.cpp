@@ -17,7 +17,7 @@ CloudLink::~CloudLink() {
     backup_.reset();
     resend_.reset();
     jobs_.reset();
-    if (smsOn_)
+    if (*smsOn_)
         cloud::SkLogout();
 }
 
@@ -35,9 +35,9 @@ bool CloudLink::startSms() {
     if (user.isEmpty())
         return false;
     const QByteArray servers = config_.smsGateway.toLatin1();
-    smsOn_ = cloud::SkInit(servers.constData(), toGb18030(user).constData(), toGb18030(pass).constData(), 0, "", 0, "",
-                           "") == 0;
-    return smsOn_;
+    *smsOn_ = cloud::SkInit(servers.constData(), toGb18030(user).constData(), toGb18030(pass).constData(), 0, "", 0, "",
+                            "") == 0;
+    return *smsOn_;
 }
 
 QString CloudLink::sendSms(const QString& mobile, const QString& message) {

@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -34,7 +35,9 @@ public:
     // ---- SMS ----
     // Reads the shop's SMS account ("select * from dx") and logs in when it has a user. True: on.
     bool startSms();
-    bool smsOn() const { return smsOn_; }
+    bool smsOn() const { return *smsOn_; }
+    // The same, for calls that may outlive the link (they run on threads of their own).
+    std::shared_ptr<const std::atomic<bool>> smsState() const { return smsOn_; }
     // Sends one SMS now and logs it; the status text.
     QString sendSms(const QString& mobile, const QString& message);
     // The same in the background, after the jobs before it.
@@ -74,7 +77,7 @@ signals:
 private:
     TDM& dm_;
     cloud::CloudConfig config_;
-    bool smsOn_ = false;
+    std::shared_ptr<std::atomic<bool>> smsOn_ = std::make_shared<std::atomic<bool>>(false);
     std::unique_ptr<cloud::JobQueue> jobs_;
     std::unique_ptr<cloud::JobQueue> resend_;
     std::unique_ptr<cloud::CloudBackupWorker> backup_;

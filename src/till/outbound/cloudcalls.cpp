@@ -1,5 +1,7 @@
 #include "till/outbound/cloudcalls.h"
 
+#include "cloud/http.h"
+#include "cloud/smslog.h"
 #include "till/startup/tdm.h"
 
 #include <QObject>
@@ -11,22 +13,35 @@ namespace {
 
 class TillCloudCalls final : public CloudCalls {
 public:
-    // Call point of the SMS gateway client: on once its session has started.
-    bool smsOn() override { return false; }
+    TillCloudCalls(cloud::CloudConfig config, std::shared_ptr<const std::atomic<bool>> smsOn)
+        : config_(std::move(config)), smsOn_(std::move(smsOn)) {}
 
-    // Call point of the SMS gateway client's send.
-    QString sendMsg(const QString&, const QString&) override { return smsOffText(); }
+    bool smsOn() override { return smsOn_ && *smsOn_; }
+
+    // Sent and logged in dxinfo.txt like every other SMS of the till.
+    QString sendMsg(const QString& mobile, const QString& msg) override {
+        if (!smsOn())
+            return smsOffText();
+        return cloud::sendSms(mobile, msg, cloud::smsLogPath());
+    }
 
     bool checkOnline() override { return TDM::CheckOnline(); }
 
-    // Call point of the cloud API client's post.
-    QString HttpPost(const QString&, const QByteArray&) override { return {}; }
+    QString HttpPost(const QString& path, const QByteArray& body) override {
+        if (config_.apiBase.isEmpty())
+            return {};
+        return cloud::HttpPost(config_.apiBase + path, QString::fromUtf8(body));
+    }
+
+private:
+    cloud::CloudConfig config_;
+    std::shared_ptr<const std::atomic<bool>> smsOn_;
 };
 
 } // namespace
 
-std::shared_ptr<CloudCalls> tillCloudCalls() {
-    return std::make_shared<TillCloudCalls>();
+std::shared_ptr<CloudCalls> tillCloudCalls(cloud::CloudConfig config, std::shared_ptr<const std::atomic<bool>> smsOn) {
+    return std::make_shared<TillCloudCalls>(std::move(config), std::move(smsOn));
 }
 
 QString smsOffText() {

@@ -3,9 +3,12 @@
 // their own thread.
 #pragma once
 
+#include "cloud/cloudconfig.h"
+
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -28,9 +31,9 @@ public:
     virtual QString HttpPost(const QString& path, const QByteArray& body) = 0;
 };
 
-// The till's own calls. The SMS gateway client and the cloud API client are not part of this
-// till yet: SMS stays off and every post fails, so nothing leaves the shop and the windows say so.
-std::shared_ptr<CloudCalls> tillCloudCalls();
+// The till's own calls: SMS through the gateway session of the cloud link (`smsOn` tells whether
+// it started), posts to the cloud API of `config`, online as the start-up's check found it.
+std::shared_ptr<CloudCalls> tillCloudCalls(cloud::CloudConfig config, std::shared_ptr<const std::atomic<bool>> smsOn);
 
 // The status text of an SMS that could not be sent because SMS is off.
 QString smsOffText();
