@@ -28,15 +28,21 @@ TEST(UploadCrash, EveryOrderIsThereAndSentOnceAfterAKill) {
     for (const KillAt at : {KillAt::AfterCommit, KillAt::AfterAcceptedUpload}) {
         SCOPED_TRACE(int(at));
         test::TempShop shop;
-        fake::FakeCloudApi api;
-        test::writeCloudIni({.api = api.base(), .connectTimeout = 1, .timeout = 2});
         const QString path = shop.path(QStringLiteral("dat.db"));
-        // The HTTP library is loaded before the fork, not by the child.
-        ASSERT_FALSE(cloud::HttpGet(api.base() + u'/').isEmpty());
+        // The child is forked before the fake cloud's server threads start (a lock one of them held at the fork would
+        // stay locked in the child for ever). The child waits on the pipe until the fake listens and cloud.ini names
+        // it. The HTTP library is loaded before the fork against a closed port, not by the child.
+        cloud::HttpGet(QStringLiteral("http://127.0.0.1:1/"));
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
         fflush(nullptr);
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            close(ready[1]);
+            char go = 0;
+            if (read(ready[0], &go, 1) != 1)
+                _exit(6);
             auto connection = db::openShopDatabase(path);
             OrderRecorder recorder(*connection, ShopRules::load(*connection));
             Sale sale;
@@ -59,7 +65,12 @@ TEST(UploadCrash, EveryOrderIsThereAndSentOnceAfterAKill) {
             raise(SIGKILL);
             _exit(5);
         }
-        // A child that hangs (a lock held by another thread at the fork) fails the test.
+        close(ready[0]);
+        fake::FakeCloudApi api;
+        test::writeCloudIni({.api = api.base(), .connectTimeout = 1, .timeout = 2});
+        EXPECT_EQ(write(ready[1], "g", 1), 1);
+        close(ready[1]);
+        // A child that hangs fails the test.
         int status = 0;
         bool ended = false;
         for (int i = 0; i < 600 && !ended; ++i) {
