@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QVBoxLayout>
 
 namespace shop::console {
@@ -81,6 +82,9 @@ SalesStaffPage::SalesStaffPage(TDM& dm, QWidget* parent) : QWidget(parent), dm_(
     staffBox->setFixedWidth(std::max(300, staffBox->sizeHint().width()));
 
     connect(DBGridEh6, &DataGrid::currentRowChanged, this, &SalesStaffPage::DBGridEh6CellClick);
+    // A click on the line already current fills the boxes again too.
+    connect(DBGridEh6->view(), &QAbstractItemView::clicked, this,
+            [this] { DBGridEh6CellClick(dm_.salesTbl.current()); });
     connect(addBtn, &QPushButton::clicked, this, &SalesStaffPage::cxButton6Click);
     connect(saveBtn, &QPushButton::clicked, this, &SalesStaffPage::saveSaleBtnClick);
     connect(deleteBtn, &QPushButton::clicked, this, &SalesStaffPage::delSaleBtnClick);
