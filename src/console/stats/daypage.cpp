@@ -57,7 +57,7 @@ DayPage::DayPage(TDM& dm, QWidget* parent)
     layout->addWidget(ritongjiGrid, 1);
 
     connect(startBtn, &QPushButton::clicked, this, &DayPage::ritongjBtnClick);
-    connect(reportBtn, &QPushButton::clicked, this, &DayPage::reportRequested);
+    connect(reportBtn, &QPushButton::clicked, this, &DayPage::reportBtnClick);
 }
 
 void DayPage::showEvent(QShowEvent* event) {
@@ -84,6 +84,11 @@ void DayPage::ritongjBtnClick() {
     const QString cashier = chosenCashier(*sellerCbx);
     reader_.read<DayFigures>([date, cashier](db::Connection& c) { return SalesStatements::day(c, date, cashier); },
                              [this](DayFigures figures) { showFigures(figures); });
+}
+
+void DayPage::reportBtnClick() {
+    const QDate date = ritongjidate->date();
+    runReport(reader_, this, {ShopReport::Day, date, date, chosenCashier(*sellerCbx)});
 }
 
 void DayPage::showFigures(const DayFigures& figures) {

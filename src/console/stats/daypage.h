@@ -30,10 +30,8 @@ public:
     DataGrid* ritongjiGrid;
 
     void ritongjBtnClick();
+    void reportBtnClick(); // the detailed day report
     int pendingReads() const { return reader_.pending(); }
-
-signals:
-    void reportRequested();
 
 protected:
     void showEvent(QShowEvent* event) override;

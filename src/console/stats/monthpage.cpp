@@ -77,8 +77,8 @@ MonthPage::MonthPage(TDM& dm, QWidget* parent)
     layout->addLayout(grids, 1);
 
     connect(startBtn, &QPushButton::clicked, this, &MonthPage::yuetongjiBtnClick);
-    connect(reportBtn, &QPushButton::clicked, this, &MonthPage::reportRequested);
-    connect(rankingBtn, &QPushButton::clicked, this, &MonthPage::rankingRequested);
+    connect(reportBtn, &QPushButton::clicked, this, &MonthPage::reportBtnClick);
+    connect(rankingBtn, &QPushButton::clicked, this, &MonthPage::rankingBtnClick);
 }
 
 void MonthPage::resizeEvent(QResizeEvent* event) {
@@ -114,6 +114,14 @@ void MonthPage::yuetongjiBtnClick() {
     reader_.read<MonthFigures>(
         [from, to, cashier](db::Connection& c) { return SalesStatements::month(c, from, to, cashier); },
         [this](MonthFigures figures) { showFigures(figures); });
+}
+
+void MonthPage::reportBtnClick() {
+    runReport(reader_, this, {ShopReport::Month, yue_from->date(), yue_to->date(), chosenCashier(*ysellerCbx)});
+}
+
+void MonthPage::rankingBtnClick() {
+    runReport(reader_, this, {ShopReport::Ranking, yue_from->date(), yue_to->date(), {}});
 }
 
 void MonthPage::showFigures(const MonthFigures& figures) {

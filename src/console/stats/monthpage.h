@@ -36,11 +36,9 @@ public:
     DataGrid* leibiegrid;
 
     void yuetongjiBtnClick();
+    void reportBtnClick();  // the detailed month report
+    void rankingBtnClick(); // the best sellers of the period
     int pendingReads() const { return reader_.pending(); }
-
-signals:
-    void reportRequested();
-    void rankingRequested();
 
 protected:
     void showEvent(QShowEvent* event) override;

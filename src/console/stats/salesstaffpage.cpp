@@ -2,6 +2,7 @@
 
 #include "console/grid/datagrid.h"
 #include "console/shell/consoledm.h"
+#include "console/stats/statsview.h"
 #include "db/messages.h"
 #include "platform/clock.h"
 
@@ -22,7 +23,8 @@ const QString kCode = QStringLiteral("代码：");
 const QString kNewCode = QStringLiteral("请输入代码：");
 } // namespace
 
-SalesStaffPage::SalesStaffPage(TDM& dm, QWidget* parent) : QWidget(parent), dm_(dm) {
+SalesStaffPage::SalesStaffPage(TDM& dm, QWidget* parent)
+    : QWidget(parent), dm_(dm), reader_(dm.connection().path(), this) {
     setObjectName(QStringLiteral("SalesSheet"));
     DBGridEh6 =
         new DataGrid(dm_.salesTbl,
@@ -88,8 +90,7 @@ SalesStaffPage::SalesStaffPage(TDM& dm, QWidget* parent) : QWidget(parent), dm_(
     connect(addBtn, &QPushButton::clicked, this, &SalesStaffPage::cxButton6Click);
     connect(saveBtn, &QPushButton::clicked, this, &SalesStaffPage::saveSaleBtnClick);
     connect(deleteBtn, &QPushButton::clicked, this, &SalesStaffPage::delSaleBtnClick);
-    connect(recordBtn, &QPushButton::clicked, this,
-            [this] { emit recordRequested(salesMonth_from->date(), salesMonth_to->date()); });
+    connect(recordBtn, &QPushButton::clicked, this, &SalesStaffPage::recordBtnClick);
     connect(salesMonth_from, &QDateEdit::dateChanged, this, &SalesStaffPage::periodChanged);
     connect(salesMonth_to, &QDateEdit::dateChanged, this, &SalesStaffPage::periodChanged);
 }
@@ -142,6 +143,15 @@ void SalesStaffPage::periodChanged() {
     } catch (const db::DbError& e) {
         ShowError(e.message(), this);
     }
+}
+
+void SalesStaffPage::recordBtnClick() {
+    Dataset& sales = dm_.salesTbl;
+    if (sales.current() < 0 || sales.state() == Dataset::State::Insert)
+        return;
+    ReportRequest request{ShopReport::SalesRecord, salesMonth_from->date(), salesMonth_to->date(), {}};
+    request.salesId = sales.value(sales.current(), QStringLiteral("sales_id")).toLongLong();
+    runReport(reader_, this, request);
 }
 
 void SalesStaffPage::DBGridEh6CellClick(int row) {

@@ -2,6 +2,8 @@
 // period and in all, and the boxes to add, change and delete them.
 #pragma once
 
+#include "console/stats/statsreader.h"
+
 #include <QWidget>
 
 class QDateEdit;
@@ -38,9 +40,8 @@ public:
     void cxButton6Click(); // 增加销售员
     void saveSaleBtnClick();
     void delSaleBtnClick();
-
-signals:
-    void recordRequested(const QDate& from, const QDate& to);
+    void recordBtnClick(); // the chosen person's sales in the period
+    int pendingReads() const { return reader_.pending(); }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -51,6 +52,7 @@ private:
     void fillCumulativeTakings();
 
     TDM& dm_;
+    StatsReader reader_;
 };
 
 } // namespace shop::console

@@ -39,7 +39,7 @@ StockPage::StockPage(TDM& dm, QWidget* parent)
     layout->addLayout(bar);
     layout->addWidget(kucunGrid, 1);
     connect(countBtn, &QPushButton::clicked, this, &StockPage::bsSkinButton4Click);
-    connect(lowStockBtn, &QPushButton::clicked, this, &StockPage::lowStockRequested);
+    connect(lowStockBtn, &QPushButton::clicked, this, &StockPage::lowStockBtnClick);
 }
 
 void StockPage::showEvent(QShowEvent* event) {
@@ -50,6 +50,10 @@ void StockPage::showEvent(QShowEvent* event) {
 void StockPage::bsSkinButton4Click() {
     reader_.read<StockFigures>([](db::Connection& c) { return SalesStatements::stock(c); },
                                [this](StockFigures figures) { showFigures(figures); });
+}
+
+void StockPage::lowStockBtnClick() {
+    runReport(reader_, this, {ShopReport::LowStock, {}, {}, {}});
 }
 
 void StockPage::showFigures(const StockFigures& figures) {

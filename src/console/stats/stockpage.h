@@ -25,10 +25,8 @@ public:
     DataGrid* kucunGrid;
 
     void bsSkinButton4Click();
+    void lowStockBtnClick(); // goods at or below the low-stock threshold
     int pendingReads() const { return reader_.pending(); }
-
-signals:
-    void lowStockRequested();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -3,6 +3,7 @@
 #include "console/grid/displayformat.h"
 #include "console/shell/consoledm.h"
 #include "console/stats/salesstatements.h"
+#include "console/stats/statsview.h"
 #include "platform/clock.h"
 
 #include <QComboBox>
@@ -67,7 +68,7 @@ YearPage::YearPage(TDM& dm, QWidget* parent) : QWidget(parent), reader_(dm.conne
     statsBox->setMinimumWidth(420);
 
     connect(sumBtn, &QPushButton::clicked, this, &YearPage::niantongjiBtnClick);
-    connect(reportBtn, &QPushButton::clicked, this, [this] { emit reportRequested(chosenYear()); });
+    connect(reportBtn, &QPushButton::clicked, this, &YearPage::reportBtnClick);
 }
 
 int YearPage::chosenYear() const {
@@ -83,6 +84,12 @@ void YearPage::niantongjiBtnClick() {
     const int year = chosenYear();
     reader_.read<YearFigures>([year](db::Connection& c) { return SalesStatements::year(c, year); },
                               [this](YearFigures figures) { showFigures(figures); });
+}
+
+void YearPage::reportBtnClick() {
+    ReportRequest request{ShopReport::Year, {}, {}, {}};
+    request.year = chosenYear();
+    runReport(reader_, this, request);
 }
 
 void YearPage::showFigures(const YearFigures& figures) {

@@ -35,12 +35,10 @@ public:
     QLabel* giftsLbl;
 
     void niantongjiBtnClick();
+    void reportBtnClick(); // the year report, month by month
     // The year the list stands for.
     int chosenYear() const;
     int pendingReads() const { return reader_.pending(); }
-
-signals:
-    void reportRequested(int year);
 
 protected:
     void showEvent(QShowEvent* event) override;
