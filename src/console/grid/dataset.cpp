@@ -20,6 +20,7 @@ void Dataset::setTable(const QString& table, const QString& orderBy) {
     close();
     table_ = table;
     orderBy_ = orderBy;
+    given_.reset();
     sql_.clear();
     params_.clear();
 }
@@ -28,8 +29,19 @@ void Dataset::setQuery(const QString& sql, const db::Params& params) {
     close();
     table_.clear();
     orderBy_.clear();
+    given_.reset();
     sql_ = sql;
     params_ = params;
+}
+
+void Dataset::setRows(const QStringList& fields, const std::vector<QVariantList>& rows) {
+    close();
+    table_.clear();
+    orderBy_.clear();
+    sql_.clear();
+    params_.clear();
+    given_ = std::make_shared<const std::pair<QStringList, std::vector<QVariantList>>>(fields, rows);
+    open();
 }
 
 void Dataset::addCalculated(const QString& field, CalculationFactory factory) {
@@ -94,6 +106,20 @@ void Dataset::refresh() {
 }
 
 void Dataset::load() {
+    if (given_) {
+        fields_ = given_->first;
+        storedFields_ = int(fields_.size());
+        for (int i = int(fields_.size()) - 1; i >= 0; --i)
+            fieldIndexes_.insert(fields_[i].toLower(), i);
+        for (const QVariantList& values : given_->second) {
+            rowids_.push_back(qint64(rowids_.size() + 1));
+            newRow();
+            const int row = rowCount() - 1;
+            for (int i = 0; i < storedFields_ && i < values.size(); ++i)
+                store(row, i, values[i]);
+        }
+        return;
+    }
     db::Query query(connection_);
     if (isEditable()) {
         // The table's name and order are the program's own constants, never typed text.

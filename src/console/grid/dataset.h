@@ -46,6 +46,9 @@ public:
     // A read-only view of a statement's rows; `params` are bound to it.
     void setQuery(const QString& sql, const db::Params& params = {});
     void addCalculated(const QString& field, CalculationFactory factory);
+    // A read-only view of rows read elsewhere (by a worker on a connection of its own), opened
+    // at once. Open and refresh show the same rows again until another source is set.
+    void setRows(const QStringList& fields, const std::vector<QVariantList>& rows);
 
     // Reads the rows. Throws DbError; the dataset is then closed.
     void open();
@@ -133,6 +136,8 @@ private:
     QString orderBy_;
     QString sql_;
     db::Params params_;
+    // Rows handed over by setRows (their source while no table or statement is set).
+    std::shared_ptr<const std::pair<QStringList, std::vector<QVariantList>>> given_;
     std::vector<std::pair<QString, CalculationFactory>> calculated_;
     std::vector<Calculation> calculations_; // of the current read
     Filter filter_;

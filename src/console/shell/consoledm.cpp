@@ -133,8 +133,10 @@ double TDM::benyue(qint64 salesId) {
     db::OpenSql(
         ZQuery,
         QStringLiteral("select total(total_money) as sum1 from orderlist where sales_id=:id and "
-                       "date(order_date)>=:from And date(order_date)<=:to"),
-        {{QStringLiteral("id"), salesId}, {QStringLiteral("from"), benyueFrom}, {QStringLiteral("to"), benyueTo}});
+                       "order_date>=:from and order_date<:next"),
+        {{QStringLiteral("id"), salesId},
+         {QStringLiteral("from"), benyueFrom.toString(QStringLiteral("yyyy-MM-dd"))},
+         {QStringLiteral("next"), benyueTo.addDays(1).toString(QStringLiteral("yyyy-MM-dd"))}});
     const double sum = ZQuery.value(0).toDouble();
     ZQuery.close();
     return sum;

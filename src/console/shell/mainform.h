@@ -20,6 +20,11 @@ namespace shop::console {
 
 class SellerPage;
 class TDM;
+class DayPage;        // statistics
+class MonthPage;      // statistics
+class YearPage;       // statistics
+class StockPage;      // statistics
+class SalesStaffPage; // statistics
 
 class TmainForm : public QMainWindow {
     Q_OBJECT
@@ -100,6 +105,11 @@ public:
     void yearStatsClick();  // 年统计 (full rights): niantongjiSheet
     void stockStatsClick(); // 库存统计 (full rights): kucunSheet
     void salesStaffClick(); // 销售人员: SalesSheet
+    DayPage* ritongjisheet = nullptr;
+    MonthPage* yuetongjiSheet = nullptr;
+    YearPage* niantongjiSheet = nullptr;
+    StockPage* kucunSheet = nullptr;
+    SalesStaffPage* SalesSheet = nullptr;
     // ---- end Statistics ----
 
     // ---- Settings (mainform_settings.cpp) ----

@@ -2,6 +2,9 @@
 // Each says "该功能尚未提供" until its page or window is built here.
 #include "console/shell/mainform.h"
 
+#include "console/labels/barcodeform.h"
+#include "platform/uiseam.h"
+
 namespace shop::console {
 
 void TmainForm::goodsBrowseClick() {
@@ -25,7 +28,8 @@ void TmainForm::servicesClick() {
 }
 
 void TmainForm::barcodeClick() {
-    notProvided();
+    TbarcodeForm form(dm(), this);
+    ui::execModal(form);
 }
 
 } // namespace shop::console

@@ -1,6 +1,8 @@
 #include "console/shell/aboutform.h"
 #include "console/shell/ribbon.h"
 #include "console/shell/sellerpage.h"
+#include "console/stats/salesstaffpage.h"
+#include "console/stats/stockpage.h"
 #include "db/shopsetup.h"
 #include "support/consolefixture.h"
 #include "support/fakecloud.h"
@@ -122,7 +124,8 @@ TEST(ConsoleMainWindow, EveryFullRightsEntryRefusesAPartialUserAndTheOthersStayO
     // Pages open to everyone do not ask for rights.
     console.seam.clear();
     press(form, QStringLiteral("销售人员"));
-    EXPECT_EQ(console.seam.texts(), QStringList{QStringLiteral("该功能尚未提供")});
+    EXPECT_TRUE(console.seam.texts().isEmpty());
+    EXPECT_EQ(form.currentPage(), form.SalesSheet);
 }
 
 TEST(ConsoleMainWindow, FullRightsOpenTheUserPageAndPassTheGuardOfTheOtherEntries) {
@@ -132,7 +135,10 @@ TEST(ConsoleMainWindow, FullRightsOpenTheUserPageAndPassTheGuardOfTheOtherEntrie
     EXPECT_TRUE(console.seam.texts().isEmpty());
     EXPECT_EQ(console.form->currentPage(), console.form->sellerSheet);
     // The guarded entries reach their commands (their pages are not built yet).
-    for (const char16_t* text : {u"选项设置", u"日统计", u"库存统计", u"积分设置", u"商品查询"}) {
+    press(*console.form, QStringLiteral("库存统计"));
+    EXPECT_TRUE(console.seam.texts().isEmpty());
+    EXPECT_EQ(console.form->currentPage(), console.form->kucunSheet);
+    for (const char16_t* text : {u"选项设置", u"积分设置", u"商品查询"}) {
         console.seam.clear();
         press(*console.form, QString::fromUtf16(text));
         EXPECT_EQ(console.seam.texts(), QStringList{QStringLiteral("该功能尚未提供")})
