@@ -46,6 +46,10 @@ public:
     // A read-only view of a statement's rows; `params` are bound to it.
     void setQuery(const QString& sql, const db::Params& params = {});
     void addCalculated(const QString& field, CalculationFactory factory);
+    // Fields another program counts up or down while the row is shown (a member's points at
+    // the till): an edit moves them by what was changed (new − old, empty as 0) instead of
+    // overwriting them, and the row is read back after it is posted.
+    void setCounterFields(const QStringList& fields) { counterFields_ = fields; }
 
     // Reads the rows. Throws DbError; the dataset is then closed.
     void open();
@@ -136,6 +140,7 @@ private:
     std::vector<std::pair<QString, CalculationFactory>> calculated_;
     std::vector<Calculation> calculations_; // of the current read
     Filter filter_;
+    QStringList counterFields_;
 
     QStringList fields_;
     QHash<QString, int> fieldIndexes_; // lower-case name -> index; the first of equal names wins

@@ -1,0 +1,252 @@
+#include "console/members/memberpage.h"
+
+#include "console/grid/datagrid.h"
+#include "console/members/memberedit.h"
+#include "console/members/memberhistory.h"
+#include "console/members/memberrecords.h"
+#include "console/members/rechargeform.h"
+#include "console/shell/consoledm.h"
+#include "db/messages.h"
+#include "platform/uiseam.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <unordered_set>
+
+namespace shop::console {
+
+namespace {
+
+constexpr int kStatusColumn = 16;
+
+QList<GridColumn> memberColumns() {
+    const QString money = QStringLiteral("￥#0.00");
+    const QString day = QStringLiteral("yyyy-MM-dd");
+    auto col = [](const char* field, const char* title, int width, bool sortable, QString format = {}) {
+        return GridColumn{
+            QString::fromUtf8(field), QString::fromUtf8(title), width, std::move(format), false, sortable};
+    };
+    QList<GridColumn> c{col("card_id", "会员卡号", 100, true),
+                        col("name", "姓名", 80, true),
+                        col("tel", "电话", 100, false),
+                        col("mtype", "卡级别", 70, true),
+                        col("discount", "折扣", 50, true),
+                        col("buy_times", "消费次数", 70, true),
+                        col("addup", "积分", 70, true),
+                        col("jfremain", "可用积分", 70, false),
+                        col("totalrecharge", "累计充值", 80, false, money),
+                        col("balance", "卡余额", 80, false, money),
+                        col("birthday", "生日", 70, true),
+                        col("email", "邮箱", 100, false),
+                        col("addr", "地址", 120, false),
+                        col("fromdate", "办卡日期", 90, true, day),
+                        col("enddate", "有效期", 90, true, day),
+                        col("remark", "备注", 100, false),
+                        col("status", "有效", 40, true),
+                        col("cardtype", "计次卡", 50, false),
+                        col("count", "可用次数", 70, false)};
+    c[7].readOnly = c[8].readOnly = c[9].readOnly = true;
+    c[kStatusColumn].checkBox = c[17].checkBox = true;
+    return c;
+}
+
+} // namespace
+
+MemberPage::MemberPage(TDM& dm, Hooks hooks, QWidget* parent)
+    : QWidget(parent), dm_(dm), members_(dm.memberTbl), hooks_(std::move(hooks)) {
+    setObjectName(QStringLiteral("memberSheet"));
+    members_.setCounterFields(
+        {QStringLiteral("buy_times"), QStringLiteral("addup"), QStringLiteral("exchange"), QStringLiteral("count")});
+    try {
+        members_.ensureOpen();
+    } catch (const db::DbError& e) {
+        ShowError(e.message(), this);
+    }
+    memberGrid = new DataGrid(members_, memberColumns(), this);
+    memberGrid->setObjectName(QStringLiteral("memberGrid"));
+    memberGrid->setReadOnly(true);
+    memberGrid->setFooter({FooterItem{QStringLiteral("card_id"), FooterItem::Kind::Text, QStringLiteral("合计:")},
+                           FooterItem{QStringLiteral("name"), FooterItem::Kind::Count, {}, QStringLiteral("会员数:#")},
+                           FooterItem{QStringLiteral("buy_times"), FooterItem::Kind::Sum},
+                           FooterItem{QStringLiteral("addup"), FooterItem::Kind::Sum}});
+
+    memqryEdit = new QLineEdit(this);
+    memqryEdit->setPlaceholderText(QStringLiteral("可根据卡号/姓名/电话搜索会员"));
+    memqryEdit->setToolTip(QStringLiteral("可根据卡号/姓名/电话搜索会员"));
+    memqryEdit->setMaximumWidth(220);
+    searchBtn = new QPushButton(QStringLiteral("搜索"), this);
+    refreshBtn = new QPushButton(QStringLiteral("刷新"), this);
+    rechargeBtn = new QPushButton(QStringLiteral("充值"), this);
+    historyBtn = new QPushButton(QStringLiteral("消费记录"), this);
+    cloudBtn = new QPushButton(QStringLiteral("会员同步到云端"), this);
+    firstBtn = new QPushButton(QStringLiteral("第一条记录"), this);
+    lastBtn = new QPushButton(QStringLiteral("最后一条记录"), this);
+    deleteBtn = new QPushButton(QStringLiteral("删除"), this);
+    saveBtn = new QPushButton(QStringLiteral("保存"), this);
+
+    auto* bar = new QHBoxLayout;
+    bar->addWidget(memqryEdit);
+    for (QPushButton* b : {searchBtn, refreshBtn, rechargeBtn, historyBtn, cloudBtn})
+        bar->addWidget(b);
+    bar->addStretch();
+    for (QPushButton* b : {firstBtn, lastBtn, deleteBtn, saveBtn})
+        bar->addWidget(b);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(memberGrid, 1);
+    layout->addLayout(bar);
+
+    editModeAction = new QAction(QStringLiteral("编辑模式"), this);
+    editModeAction->setCheckable(true);
+    rechargeAction = new QAction(QStringLiteral("充值"), this);
+    memberGrid->setContextMenuHook([this](QMenu& menu, int) {
+        menu.addAction(editModeAction);
+        menu.addAction(rechargeAction);
+    });
+
+    connect(memqryEdit, &QLineEdit::returnPressed, this, &MemberPage::searchBtnClick);
+    connect(searchBtn, &QPushButton::clicked, this, &MemberPage::searchBtnClick);
+    connect(refreshBtn, &QPushButton::clicked, this, &MemberPage::refreshBtnClick);
+    connect(rechargeBtn, &QPushButton::clicked, this, [this] { openRecharge({}); });
+    connect(rechargeAction, &QAction::triggered, this, [this] { openRecharge(currentCard()); });
+    connect(historyBtn, &QPushButton::clicked, this, &MemberPage::historyBtnClick);
+    connect(cloudBtn, &QPushButton::clicked, this, [this] {
+        if (hooks_.notProvided)
+            hooks_.notProvided();
+    });
+    connect(firstBtn, &QPushButton::clicked, this, [this] {
+        if (!members_.visibleRows().empty())
+            members_.setCurrent(members_.visibleRows().front());
+    });
+    connect(lastBtn, &QPushButton::clicked, this, [this] {
+        if (!members_.visibleRows().empty())
+            members_.setCurrent(members_.visibleRows().back());
+    });
+    connect(deleteBtn, &QPushButton::clicked, this, &MemberPage::deleteBtnClick);
+    connect(saveBtn, &QPushButton::clicked, this, &MemberPage::saveBtnClick);
+    connect(editModeAction, &QAction::toggled, this, &MemberPage::setEditMode);
+    connect(memberGrid, &DataGrid::rowActivated, this, [this](int row) {
+        if (row >= 0 && editModeAction && !editModeAction->isChecked())
+            openEdit(members_.value(row, QStringLiteral("card_id")).toString());
+    });
+    connect(memberGrid->view()->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            &MemberPage::statusTitleClicked);
+}
+
+QString MemberPage::currentCard() const {
+    const int row = members_.current();
+    return row < 0 ? QString() : members_.value(row, QStringLiteral("card_id")).toString();
+}
+
+void MemberPage::searchBtnClick() {
+    const QString text = memqryEdit->text();
+    if (text.isEmpty()) {
+        members_.setFilter({});
+        return;
+    }
+    try {
+        const std::vector<qint64> found = searchMembers(dm_.connection(), text);
+        auto ids = std::make_shared<std::unordered_set<qint64>>(found.begin(), found.end());
+        members_.setFilter([ids](const Dataset& d, int row) { return ids->count(d.rowId(row)) > 0; });
+    } catch (const db::DbError& e) {
+        ShowError(e.message(), this);
+    }
+}
+
+void MemberPage::reread() {
+    members_.setFilter({});
+    try {
+        members_.refresh();
+    } catch (const db::DbError& e) {
+        ShowError(e.message(), this);
+    }
+}
+
+void MemberPage::refreshRows() {
+    try {
+        members_.refresh();
+    } catch (const db::DbError& e) {
+        ShowError(e.message(), this);
+    }
+}
+
+void MemberPage::refreshBtnClick() {
+    memqryEdit->clear();
+    reread();
+}
+
+void MemberPage::openRecharge(const QString& cardId) {
+    if (hooks_.checkFullRights && !hooks_.checkFullRights())
+        return;
+    TrechargeForm form(dm_.connection(), hooks_.loginUser, this);
+    connect(&form, &TrechargeForm::recharged, this, &MemberPage::refreshRows);
+    if (!cardId.isEmpty())
+        form.showCard(cardId);
+    ui::execModal(form);
+}
+
+void MemberPage::historyBtnClick() {
+    const int row = members_.current();
+    if (row < 0)
+        return;
+    TmemviewForm form(dm_.connection(), this);
+    form.showMember(members_.value(row, QStringLiteral("card_id")).toString(),
+                    members_.value(row, QStringLiteral("name")).toString(),
+                    members_.value(row, QStringLiteral("mtype")).toString(),
+                    members_.number(row, members_.fieldIndex(QStringLiteral("addup"))));
+    ui::execModal(form);
+}
+
+void MemberPage::deleteBtnClick() {
+    const QString card = currentCard();
+    if (members_.current() < 0)
+        return;
+    if (!AskYesNo(QStringLiteral("是否删除会员卡：") + card + QStringLiteral("？"), this))
+        return;
+    try {
+        members_.remove();
+    } catch (const db::DbError& e) {
+        ShowError(e.message(), this);
+    }
+}
+
+void MemberPage::saveBtnClick() {
+    try {
+        members_.post();
+    } catch (const db::DbError& e) {
+        ShowError(e.message(), this);
+    }
+}
+
+void MemberPage::setEditMode(bool on) {
+    memberGrid->setReadOnly(!on);
+    memberGrid->view()->setSelectionBehavior(on ? QAbstractItemView::SelectItems : QAbstractItemView::SelectRows);
+}
+
+void MemberPage::openEdit(const QString& cardId) {
+    TmemberEditfrm form(dm_.connection(), cardId, this);
+    ui::execModal(form);
+    if (form.saved())
+        reread();
+}
+
+void MemberPage::statusTitleClicked(int column) {
+    if (column != kStatusColumn)
+        return;
+    if (AskYesNo(QStringLiteral("是否全部改变状态？"), this)) {
+        try {
+            switchAllStatus(dm_.connection());
+        } catch (const db::DbError& e) {
+            ShowError(e.message(), this);
+        }
+    }
+    refreshRows();
+}
+
+} // namespace shop::console
