@@ -22,21 +22,23 @@ QVariant emptyAsNull(const QString& text) {
 }
 
 db::Params cardParams(const NewCard& card, const QDate& today) {
-    return {{QStringLiteral("card_id"), card.cardId},
-            {QStringLiteral("name"), card.name},
-            {QStringLiteral("tel"), card.tel},
-            {QStringLiteral("birthday"), emptyAsNull(card.birthday)},
-            {QStringLiteral("lunar"), card.lunar ? -1 : 0},
-            {QStringLiteral("addr"), card.addr},
-            {QStringLiteral("email"), card.email},
-            {QStringLiteral("remark"), card.remark},
-            {QStringLiteral("mtype"), card.mtype},
-            {QStringLiteral("discount"), card.discount},
-            {QStringLiteral("fromdate"), dayValue(today)},
-            {QStringLiteral("enddate"), dayValue(card.enddate)},
-            {QStringLiteral("status"), card.valid ? -1 : 0},
-            {QStringLiteral("cardtype"), card.counted ? -1 : 0},
-            {QStringLiteral("count"), card.count}};
+    db::Params params{{QStringLiteral("card_id"), card.cardId},
+                      {QStringLiteral("name"), card.name},
+                      {QStringLiteral("tel"), card.tel},
+                      {QStringLiteral("birthday"), emptyAsNull(card.birthday)},
+                      {QStringLiteral("lunar"), card.lunar ? -1 : 0},
+                      {QStringLiteral("addr"), card.addr},
+                      {QStringLiteral("email"), card.email},
+                      {QStringLiteral("remark"), card.remark},
+                      {QStringLiteral("mtype"), card.mtype},
+                      {QStringLiteral("discount"), card.discount},
+                      {QStringLiteral("fromdate"), dayValue(today)},
+                      {QStringLiteral("enddate"), dayValue(card.enddate)},
+                      {QStringLiteral("status"), card.valid ? -1 : 0},
+                      {QStringLiteral("cardtype"), card.counted ? -1 : 0}};
+    if (card.counted)
+        params.insert(QStringLiteral("count"), card.count);
+    return params;
 }
 
 // The visit count goes in only for a counted card; an ordinary card takes the column's 0.
