@@ -3,10 +3,12 @@
 #include "console/members/memberhistory.h"
 #include "console/members/rechargeform.h"
 #include "memberwindow.h"
+#include "till/shopgoods.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QContextMenuEvent>
+#include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -192,4 +194,64 @@ TEST_F(MemberPageWindow, EditingACardWithoutBirthdayKeepsItWithout) {
     });
     doubleClickCell(QStringLiteral("C3"), 1);
     EXPECT_TRUE(value(QStringLiteral("select birthday from member where card_id='C3'")).isNull());
+}
+
+TEST_F(MemberPageWindow, PurchaseHistoryListsTheCardsLinesInOrderWithTheirSum) {
+    const qint64 towel =
+        test::addGoods(db(), {.barcode = QStringLiteral("6902"), .name = QStringLiteral("毛巾"), .price = 12.5});
+    db().exec(QStringLiteral("update goods set goods_no='G-1' where goods_id=:g"), {{QStringLiteral("g"), towel}});
+    db().exec(QStringLiteral("update member set addup=88.6 where card_id='A0101'"));
+    const struct {
+        const char* order;
+        const char* card;
+        double amount, subtotal;
+    } lines[] = {{"61212100000", "A0101", 2, 25}, {"61212100001", "C3", 1, 12.5}, {"61212100002", "A0101", 1, 10}};
+    for (const auto& l : lines) {
+        db().exec(
+            QStringLiteral("insert or ignore into orderlist(order_id,order_date,card_id) values(:o,'2026-12-12 "
+                           "10:00:00',:c)"),
+            {{QStringLiteral("o"), QString::fromUtf8(l.order)}, {QStringLiteral("c"), QString::fromUtf8(l.card)}});
+        db().exec(QStringLiteral("insert into order_detail(order_id,goods_id,amount,subtotal) values(:o,:g,:a,:s)"),
+                  {{QStringLiteral("o"), QString::fromUtf8(l.order)},
+                   {QStringLiteral("g"), towel},
+                   {QStringLiteral("a"), l.amount},
+                   {QStringLiteral("s"), l.subtotal}});
+    }
+    openPage();
+    clickCell(QStringLiteral("A0101"), 1);
+    console.seam.modals.push_back([&](QDialog& dialog) {
+        auto& view = dynamic_cast<TmemviewForm&>(dialog);
+        test::showModal(view);
+        EXPECT_EQ(view.headerLbl->text(), QStringLiteral("会员信息：[卡号A0101 姓名:张三 会员类型: 积分：89]"));
+        const GridModel& m = view.historyGrid->model();
+        QStringList rows;
+        for (int r = 0; r < m.rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < m.columnCount(); ++c)
+                cells.append(m.displayText(r, c));
+            rows.append(cells.join(u'|'));
+        }
+        EXPECT_EQ(rows, QStringList({QStringLiteral("61212100000|G-1|毛巾|2|￥25.00|2026-12-12 10:00:00"),
+                                     QStringLiteral("61212100002|G-1|毛巾|1|￥10.00|2026-12-12 10:00:00")}));
+        const QStringList footer = view.historyGrid->footerTexts();
+        EXPECT_EQ(footer[0] + u' ' + footer[3] + u' ' + footer[4], QStringLiteral("合计: 3 ￥35.00"));
+        QTest::mouseClick(view.okBtn, Qt::LeftButton);
+        return dialog.result();
+    });
+    QTest::mouseClick(page->historyBtn, Qt::LeftButton);
+    EXPECT_EQ(console.seam.modalTitles, QStringList{QStringLiteral("会员消费记录")});
+}
+
+TEST_F(MemberPageWindow, RechargeFromThePopUpMenuOpensOnTheRowsCard) {
+    openPage();
+    console.seam.modals.push_back([&](QDialog& dialog) {
+        auto& form = dynamic_cast<TrechargeForm&>(dialog);
+        EXPECT_EQ(form.cardEdit->text(), QStringLiteral("C3"));
+        EXPECT_TRUE(form.rechargeBox->isEnabled());
+        EXPECT_TRUE(form.infoLbl->text().startsWith(QStringLiteral("姓名：王五")));
+        return 0;
+    });
+    clickCell(QStringLiteral("C3"), 1);
+    page->rechargeAction->trigger();
+    EXPECT_EQ(console.seam.modalTitles, QStringList{QStringLiteral("会员充值")});
 }
