@@ -39,6 +39,12 @@ std::optional<MoneyUnits> parseRechargeAmount(const QString& text) {
     return units;
 }
 
+QString rechargeHistorySql() {
+    return QStringLiteral(
+        "SELECT recharge as 充值金额,seller as 经手人,recharge_date as 日期,remark as 备注 FROM recharge_his "
+        "where card_id=:c order by recharge_date DESC,rowid DESC");
+}
+
 std::optional<CardTotals> lookUpCard(db::Connection& connection, const QString& cardId) {
     db::Query q(connection);
     q.setSql(QStringLiteral("SELECT card_id,name,totalrecharge,balance FROM member where card_id=:c"));

@@ -26,6 +26,10 @@ struct CardTotals {
     double balance = 0;
 };
 
+// The card's recharge history, newest first (the same day: the last entered first); :c is the
+// card as stored.
+QString rechargeHistorySql();
+
 // The card as the recharge window shows it (any letter case); none when there is none.
 std::optional<CardTotals> lookUpCard(db::Connection& connection, const QString& cardId);
 

@@ -20,10 +20,6 @@ namespace shop::console {
 
 namespace {
 
-const QString kHistorySql = QStringLiteral(
-    "SELECT recharge as 充值金额,seller as 经手人,recharge_date as 日期,remark as 备注 FROM recharge_his "
-    "where card_id=:c order by recharge_date DESC,rowid DESC");
-
 QString yuan(double value) {
     return formatNumber(value, QStringLiteral("0.00"));
 }
@@ -45,7 +41,7 @@ TrechargeForm::TrechargeForm(db::Connection& connection, QString seller, QWidget
     rechargeBtn = new QPushButton(QStringLiteral("充值"), rechargeBox);
     rechargeBox->setEnabled(false);
     history_ = std::make_unique<Dataset>(connection_, QStringLiteral("rechargeQuery"));
-    history_->setQuery(kHistorySql, {{QStringLiteral("c"), QString()}});
+    history_->setQuery(rechargeHistorySql(), {{QStringLiteral("c"), QString()}});
     historyGrid =
         new DataGrid(*history_,
                      {GridColumn{QStringLiteral("充值金额"), QStringLiteral("充值金额"), 90, QStringLiteral("￥#0.00")},
@@ -122,7 +118,7 @@ void TrechargeForm::showTotals(const std::optional<CardTotals>& card) {
     infoLbl->setText(QStringLiteral("姓名：") + card->name + QStringLiteral("  累计充值：￥") +
                      yuan(card->totalrecharge) + QStringLiteral("  余额：￥") + yuan(card->balance));
     rechargeBox->setEnabled(true);
-    history_->setQuery(kHistorySql, {{QStringLiteral("c"), card->cardId}});
+    history_->setQuery(rechargeHistorySql(), {{QStringLiteral("c"), card->cardId}});
     history_->open();
 }
 

@@ -1,5 +1,6 @@
 #include "console/members/memberhistory.h"
 #include "console/members/memberrecords.h"
+#include "console/members/recharge.h"
 #include "db/shopsetup.h"
 #include "platform/clock.h"
 #include "platform/shopfolder.h"
@@ -164,6 +165,10 @@ TEST_F(MemberRecords, SearchAndHistoryRunByIndex) {
     EXPECT_TRUE(plan.filter(QStringLiteral("SCAN")).filter(QStringLiteral("order_detail")).isEmpty())
         << plan.join(u'\n').toStdString();
     EXPECT_FALSE(plan.filter(QStringLiteral("orderlist_card")).isEmpty()) << plan.join(u'\n').toStdString();
+    const QStringList recharges = test::queryPlan(db(), rechargeHistorySql());
+    EXPECT_TRUE(recharges.filter(QStringLiteral("SCAN")).isEmpty()) << recharges.join(u'\n').toStdString();
+    EXPECT_FALSE(recharges.filter(QStringLiteral("recharge_his_card")).isEmpty())
+        << recharges.join(u'\n').toStdString();
 }
 
 TEST_F(MemberRecords, StatusSwitchTurnsEveryCardRound) {
