@@ -6,8 +6,13 @@
 #include "console/members/memberrecords.h"
 #include "console/members/rechargeform.h"
 #include "console/shell/consoledm.h"
+#include "db/membercsv.h"
 #include "db/messages.h"
+#include "platform/textcodec.h"
 #include "platform/uiseam.h"
+
+#include <QDir>
+#include <QFile>
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -86,6 +91,8 @@ MemberPage::MemberPage(TDM& dm, Hooks hooks, QWidget* parent)
     rechargeBtn = new QPushButton(QStringLiteral("充值"), this);
     historyBtn = new QPushButton(QStringLiteral("消费记录"), this);
     cloudBtn = new QPushButton(QStringLiteral("会员同步到云端"), this);
+    importBtn = new QPushButton(QStringLiteral("导入"), this);
+    exportBtn = new QPushButton(QStringLiteral("导出"), this);
     firstBtn = new QPushButton(QStringLiteral("第一条记录"), this);
     lastBtn = new QPushButton(QStringLiteral("最后一条记录"), this);
     deleteBtn = new QPushButton(QStringLiteral("删除"), this);
@@ -93,7 +100,7 @@ MemberPage::MemberPage(TDM& dm, Hooks hooks, QWidget* parent)
 
     auto* bar = new QHBoxLayout;
     bar->addWidget(memqryEdit);
-    for (QPushButton* b : {searchBtn, refreshBtn, rechargeBtn, historyBtn, cloudBtn})
+    for (QPushButton* b : {searchBtn, refreshBtn, rechargeBtn, historyBtn, cloudBtn, importBtn, exportBtn})
         bar->addWidget(b);
     bar->addStretch();
     for (QPushButton* b : {firstBtn, lastBtn, deleteBtn, saveBtn})
@@ -129,6 +136,8 @@ MemberPage::MemberPage(TDM& dm, Hooks hooks, QWidget* parent)
             members_.setCurrent(members_.visibleRows().back());
     });
     connect(deleteBtn, &QPushButton::clicked, this, &MemberPage::deleteBtnClick);
+    connect(importBtn, &QPushButton::clicked, this, &MemberPage::importBtnClick);
+    connect(exportBtn, &QPushButton::clicked, this, &MemberPage::exportBtnClick);
     connect(saveBtn, &QPushButton::clicked, this, &MemberPage::saveBtnClick);
     connect(editModeAction, &QAction::toggled, this, &MemberPage::setEditMode);
     connect(memberGrid, &DataGrid::rowActivated, this, [this](int row) {
@@ -214,6 +223,49 @@ void MemberPage::deleteBtnClick() {
     } catch (const db::DbError& e) {
         ShowError(e.message(), this);
     }
+}
+
+void MemberPage::importBtnClick() {
+    const QString path =
+        ui::seam().openFileName(this, QStringLiteral("导入会员"), QDir::homePath(), QStringLiteral("CSV 文件 (*.csv)"));
+    if (path.isEmpty())
+        return;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        ShowError(QStringLiteral("无法读取文件 ") + path, this);
+        return;
+    }
+    try {
+        const db::MemberImport result = db::importMembers(dm_.connection(), file.readAll());
+        if (!result.ok) {
+            ShowError(QStringLiteral("文件中有不正确的内容，没有导入任何会员：\n") + result.problems.join(u'\n'), this);
+            return;
+        }
+        refreshRows();
+        ShowNotice(QStringLiteral("已导入 %1 位会员").arg(result.imported), this);
+    } catch (const db::DbError& e) {
+        ShowError(e.message(), this);
+    }
+}
+
+void MemberPage::exportBtnClick() {
+    QString path =
+        ui::seam().saveFileName(this, QStringLiteral("导出会员"), QDir::home().filePath(QStringLiteral("会员.csv")),
+                                QStringLiteral("CSV 文件 (*.csv)"));
+    if (path.isEmpty())
+        return;
+    if (!path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive))
+        path += QStringLiteral(".csv");
+    try {
+        if (!writeFileAtomically(path, db::exportMembers(dm_.connection()))) {
+            ShowError(QStringLiteral("无法写入文件 ") + path, this);
+            return;
+        }
+    } catch (const db::DbError& e) {
+        ShowError(e.message(), this);
+        return;
+    }
+    ShowNotice(QStringLiteral("导出成功。"), this);
 }
 
 void MemberPage::saveBtnClick() {

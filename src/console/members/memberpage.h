@@ -35,6 +35,8 @@ public:
     QPushButton* rechargeBtn;
     QPushButton* historyBtn;
     QPushButton* cloudBtn;
+    QPushButton* importBtn;
+    QPushButton* exportBtn;
     QPushButton* firstBtn;
     QPushButton* lastBtn;
     QPushButton* deleteBtn;
@@ -48,6 +50,9 @@ public:
     void openRecharge(const QString& cardId);
     void historyBtnClick();
     void deleteBtnClick();
+    // The member list from a CSV file (all or nothing; refused lines are listed) and out to one.
+    void importBtnClick();
+    void exportBtnClick();
     void saveBtnClick();
     void setEditMode(bool on);
     // The edit window for a card; the grid is re-read after it saved.

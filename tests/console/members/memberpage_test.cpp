@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QContextMenuEvent>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
@@ -254,4 +255,28 @@ TEST_F(MemberPageWindow, RechargeFromThePopUpMenuOpensOnTheRowsCard) {
     clickCell(QStringLiteral("C3"), 1);
     page->rechargeAction->trigger();
     EXPECT_EQ(console.seam.modalTitles, QStringList{QStringLiteral("会员充值")});
+}
+
+TEST_F(MemberPageWindow, ImportRefusesABadFileWholeAndTakesAGoodOne) {
+    openPage();
+    const QString bad = console.shop.path(QStringLiteral("bad.csv")),
+                  good = console.shop.path(QStringLiteral("good.csv"));
+    for (const auto& [path, text] :
+         {std::pair{bad, "card_id,discount\nN1,90\nN2,200\n"}, {good, "card_id,name\nN1,新'人\n"}}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    console.seam.files = {bad, good};
+    QTest::mouseClick(page->importBtn, Qt::LeftButton);
+    EXPECT_TRUE(console.seam.lastText().contains(QStringLiteral("第3行"))) << console.seam.lastText().toStdString();
+    EXPECT_EQ(cards().size(), 3);
+    QTest::mouseClick(page->importBtn, Qt::LeftButton);
+    EXPECT_EQ(console.seam.lastText(), QStringLiteral("已导入 1 位会员"));
+    EXPECT_TRUE(cards().contains(QStringLiteral("N1")));
+    const QString out = console.shop.path(QStringLiteral("会员"));
+    console.seam.files = {out};
+    QTest::mouseClick(page->exportBtn, Qt::LeftButton);
+    EXPECT_EQ(console.seam.lastText(), QStringLiteral("导出成功。"));
+    EXPECT_TRUE(QFile::exists(out + QStringLiteral(".csv")));
 }
