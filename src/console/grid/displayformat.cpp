@@ -1,7 +1,6 @@
 #include "console/grid/displayformat.h"
 
 #include <QDateTime>
-
 #include <QLocale>
 
 #include <cmath>
