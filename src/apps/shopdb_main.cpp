@@ -2,12 +2,17 @@
 //   shopdb --home DIR init [--demo]
 //   shopdb --home DIR sql "STATEMENT"
 //   shopdb --home DIR gen --goods N --members N --orders N [--seed S]
+//   shopdb --home DIR import members FILE.csv
+//   shopdb --home DIR export members FILE.csv
 #include "db/generator.h"
+#include "db/membercsv.h"
 #include "db/shopsetup.h"
 #include "platform/shopfolder.h"
+#include "platform/textcodec.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 
 #include <sqlite3.h>
@@ -28,7 +33,9 @@ int usage() {
     printLine(stderr, QStringLiteral("用法:\n"
                                      "  shopdb --home DIR init [--demo]\n"
                                      "  shopdb --home DIR sql \"STATEMENT\"\n"
-                                     "  shopdb --home DIR gen --goods N --members N --orders N [--seed S]"));
+                                     "  shopdb --home DIR gen --goods N --members N --orders N [--seed S]\n"
+                                     "  shopdb --home DIR import members FILE.csv\n"
+                                     "  shopdb --home DIR export members FILE.csv"));
     return 2;
 }
 
@@ -121,6 +128,39 @@ int runGen(const QStringList& args) {
     return 0;
 }
 
+// The member list in from a CSV file (all or nothing; every refused line on standard error) or
+// out to one.
+int runMembers(const QString& command, const QStringList& args) {
+    if (args.size() != 2 || args.first() != QLatin1String("members"))
+        return usage();
+    const QString path = args.at(1);
+    try {
+        auto connection = db::openShopDatabase(datFilePath());
+        if (command == QLatin1String("export")) {
+            if (!writeFileAtomically(path, db::exportMembers(*connection))) {
+                printLine(stderr, QStringLiteral("无法写入文件 %1").arg(path));
+                return 1;
+            }
+            return 0;
+        }
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            printLine(stderr, QStringLiteral("无法读取文件 %1").arg(path));
+            return 1;
+        }
+        const db::MemberImport result = db::importMembers(*connection, file.readAll());
+        if (!result.ok) {
+            for (const QString& line : result.problems)
+                printLine(stderr, line);
+            return 1;
+        }
+        printLine(stdout, QStringLiteral("已导入 %1 位会员").arg(result.imported));
+    } catch (const db::DbError& e) {
+        printLine(stderr, e.message());
+        return 1;
+    }
+    return 0;
+}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -135,5 +175,7 @@ int main(int argc, char** argv) {
         return runSql(args);
     if (command == QLatin1String("gen"))
         return runGen(args);
+    if (command == QLatin1String("import") || command == QLatin1String("export"))
+        return runMembers(command, args);
     return usage();
 }

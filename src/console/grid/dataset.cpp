@@ -447,13 +447,33 @@ void Dataset::post() {
             store(current_, f, back.value(f));
     } else if (!names.isEmpty()) {
         QStringList sets;
+        bool counted = false;
         for (int f = 0; f < storedFields_; ++f) {
-            if (touched_[size_t(f)])
+            if (!touched_[size_t(f)])
+                continue;
+            if (counterFields_.contains(fields_[f], Qt::CaseInsensitive)) {
+                // new − old, both read as numbers (empty as 0), added to what is stored now.
+                const QString name = quoted(fields_[f]);
+                sets.append(name +
+                            QStringLiteral("=coalesce(%1,0)+(coalesce(:v%2,0)-coalesce(:o%2,0))").arg(name).arg(f));
+                params.insert(QStringLiteral("v%1").arg(f), number(current_, f));
+                params.insert(QStringLiteral("o%1").arg(f), saved_[size_t(f)].toDouble());
+                counted = true;
+            } else {
                 sets.append(quoted(fields_[f]) + QStringLiteral("=:v%1").arg(f));
+            }
         }
         params.insert(QStringLiteral("shop_rowid"), rowids_[size_t(current_)]);
         connection_.exec(QStringLiteral("update %1 set %2 where rowid=:shop_rowid").arg(table_, sets.join(u',')),
                          params);
+        if (counted) {
+            db::Query back(connection_);
+            back.setSql(QStringLiteral("select * from %1 where rowid=:r").arg(table_));
+            back.bind(QStringLiteral("r"), rowids_[size_t(current_)]);
+            back.open();
+            for (int f = 0; f < storedFields_ && !back.eof(); ++f)
+                store(current_, f, back.value(f));
+        }
     }
     calculate(current_);
     state_ = State::Browse;

@@ -49,6 +49,10 @@ public:
     // A read-only view of rows read elsewhere (by a worker on a connection of its own), opened
     // at once. Open and refresh show the same rows again until another source is set.
     void setRows(const QStringList& fields, const std::vector<QVariantList>& rows);
+    // Fields another program counts up or down while the row is shown (a member's points at
+    // the till): an edit moves them by what was changed (new − old, empty as 0) instead of
+    // overwriting them, and the row is read back after it is posted.
+    void setCounterFields(const QStringList& fields) { counterFields_ = fields; }
 
     // Reads the rows. Throws DbError; the dataset is then closed.
     void open();
@@ -141,6 +145,7 @@ private:
     std::vector<std::pair<QString, CalculationFactory>> calculated_;
     std::vector<Calculation> calculations_; // of the current read
     Filter filter_;
+    QStringList counterFields_;
 
     QStringList fields_;
     QHash<QString, int> fieldIndexes_; // lower-case name -> index; the first of equal names wins

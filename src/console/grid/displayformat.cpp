@@ -1,5 +1,6 @@
 #include "console/grid/displayformat.h"
 
+#include <QDateTime>
 #include <QLocale>
 
 #include <cmath>
@@ -122,6 +123,12 @@ QString formatValue(const QVariant& value, const QString& format) {
     const QString text = value.toString();
     if (format.isEmpty())
         return text;
+    if (format.startsWith(QStringLiteral("yyyy"))) {
+        // A stored date or date and time, shown in the format's date form.
+        const QDateTime when = QDateTime::fromString(text.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        const QDate day = when.isValid() ? when.date() : QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
+        return day.isValid() ? (when.isValid() ? when.toString(format) : day.toString(format)) : text;
+    }
     bool ok = false;
     const double number = QLocale::c().toDouble(text.trimmed(), &ok);
     return ok ? formatNumber(number, format) : text;

@@ -1,5 +1,5 @@
 // Display formats of the console's grids and edits, written the way the shop's pages declare
-// them: "￥#0.00", "0.0", "#,##0.00", "会员数:#". Literal text stands before and after the
+// them: "￥#0.00", "0.0", "#,##0.00", "会员数:#"; a format beginning "yyyy" shows a stored date. Literal text stands before and after the
 // number part; in the number part "0" is a digit always shown, "#" a digit shown when needed,
 // "." the decimal point and "," asks for thousands separators.
 #pragma once

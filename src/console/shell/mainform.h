@@ -18,6 +18,7 @@ class QTimer;
 
 namespace shop::console {
 
+class MemberPage;
 class SellerPage;
 class TDM;
 class DayPage;        // statistics
@@ -88,6 +89,7 @@ public:
     void memberEntryClick();  // 会员录入: modal member entry
     void smsClick();          // 短信群发: modal SMS window
     void pointsClick();       // 积分设置 (full rights): modal points settings
+    MemberPage* memberSheet = nullptr;
     // ---- end Members ----
 
     // ---- Goods (mainform_goods.cpp) ----

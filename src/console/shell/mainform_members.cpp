@@ -1,15 +1,34 @@
 // The ribbon commands of the member pages, windows and SMS.
-// Each says "该功能尚未提供" until its page or window is built here.
+#include "console/members/memberentry.h"
+#include "console/members/memberpage.h"
+#include "console/members/pointsform.h"
+#include "console/shell/consoledm.h"
 #include "console/shell/mainform.h"
+#include "platform/uiseam.h"
+
+#include <QStackedWidget>
 
 namespace shop::console {
 
 void TmainForm::memberBrowseClick() {
-    notProvided();
+    if (!memberSheet) {
+        memberSheet = new MemberPage(
+            dm(),
+            MemberPage::Hooks{[this] { return CheckFullRights(); }, [this] { notProvided(); }, session().LoginUser},
+            pages);
+        addPage(memberSheet);
+    }
+    showPage(memberSheet);
 }
 
 void TmainForm::memberEntryClick() {
-    notProvided();
+    TmemberaddForm form(dm().connection(), this);
+    // Cards entered show in the grid at once.
+    QObject::connect(&form, &TmemberaddForm::cardsAdded, this, [this] {
+        if (memberSheet)
+            memberSheet->refreshRows();
+    });
+    ui::execModal(form);
 }
 
 void TmainForm::smsClick() {
@@ -17,7 +36,8 @@ void TmainForm::smsClick() {
 }
 
 void TmainForm::pointsClick() {
-    notProvided();
+    TjifenSetForm form(dm().connection(), this);
+    ui::execModal(form);
 }
 
 } // namespace shop::console

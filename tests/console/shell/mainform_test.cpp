@@ -138,7 +138,7 @@ TEST(ConsoleMainWindow, FullRightsOpenTheUserPageAndPassTheGuardOfTheOtherEntrie
     press(*console.form, QStringLiteral("库存统计"));
     EXPECT_TRUE(console.seam.texts().isEmpty());
     EXPECT_EQ(console.form->currentPage(), console.form->kucunSheet);
-    for (const char16_t* text : {u"选项设置", u"积分设置", u"商品查询"}) {
+    for (const char16_t* text : {u"选项设置", u"商品查询"}) {
         console.seam.clear();
         press(*console.form, QString::fromUtf16(text));
         EXPECT_EQ(console.seam.texts(), QStringList{QStringLiteral("该功能尚未提供")})

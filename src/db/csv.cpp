@@ -1,0 +1,93 @@
+#include "db/csv.h"
+
+namespace shop::db {
+
+bool parseCsv(const QString& text, std::vector<CsvRecord>& records, QString* error) {
+    records.clear();
+    CsvRecord record;
+    QString field;
+    int line = 1;
+    record.line = 1;
+    bool quoted = false;    // inside a quoted field
+    bool wasQuoted = false; // the current field was quoted (only separators may follow)
+    bool any = false;       // the record has begun
+    auto endField = [&] {
+        record.fields.append(field);
+        field.clear();
+        wasQuoted = false;
+    };
+    auto endRecord = [&] {
+        endField();
+        records.push_back(std::move(record));
+        record = CsvRecord{};
+        any = false;
+    };
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (quoted) {
+            if (c == u'"') {
+                if (i + 1 < n && text.at(i + 1) == u'"') {
+                    field.append(u'"');
+                    ++i;
+                } else {
+                    quoted = false;
+                    wasQuoted = true;
+                }
+            } else {
+                if (c == u'\n')
+                    ++line;
+                field.append(c);
+            }
+            continue;
+        }
+        if (!any) {
+            record.line = line;
+            any = true;
+        }
+        if (c == u',') {
+            endField();
+        } else if (c == u'\r' || c == u'\n') {
+            if (c == u'\r' && i + 1 < n && text.at(i + 1) == u'\n')
+                ++i;
+            endRecord();
+            ++line;
+        } else if (c == u'"') {
+            if (!field.isEmpty() || wasQuoted) {
+                if (error)
+                    *error = QStringLiteral("第%1行: 引号位置不正确").arg(line);
+                return false;
+            }
+            quoted = true;
+        } else {
+            if (wasQuoted) {
+                if (error)
+                    *error = QStringLiteral("第%1行: 引号后面只能是逗号或换行").arg(line);
+                return false;
+            }
+            field.append(c);
+        }
+    }
+    if (quoted) {
+        if (error)
+            *error = QStringLiteral("第%1行: 引号没有结束").arg(record.line);
+        return false;
+    }
+    if (any)
+        endRecord();
+    return true;
+}
+
+QString csvLine(const QStringList& fields) {
+    QStringList out;
+    for (const QString& f : fields) {
+        if (f.contains(u',') || f.contains(u'"') || f.contains(u'\n') || f.contains(u'\r') || f.startsWith(u' ') ||
+            f.endsWith(u' '))
+            out.append(u'"' + QString(f).replace(u'"', QStringLiteral("\"\"")) + u'"');
+        else
+            out.append(f);
+    }
+    return out.join(u',') + QStringLiteral("\r\n");
+}
+
+} // namespace shop::db

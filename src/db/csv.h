@@ -1,0 +1,24 @@
+// Comma-separated text as spreadsheet programs write it (RFC 4180): fields in double quotes may
+// hold commas, quotes (doubled) and line breaks; records end with CR LF or LF.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace shop::db {
+
+struct CsvRecord {
+    int line = 0; // the line of the file the record starts on, from 1
+    QStringList fields;
+};
+
+// The records of `text`; a blank last line is no record. False (and `error` says where) when a
+// quoted field is not closed or a quote stands inside an unquoted field.
+bool parseCsv(const QString& text, std::vector<CsvRecord>& records, QString* error = nullptr);
+
+// One record, fields quoted where they need it, ended by CR LF.
+QString csvLine(const QStringList& fields);
+
+} // namespace shop::db
