@@ -1,11 +1,29 @@
 // The ribbon commands of the goods and service pages, time-window prices and barcode labels.
 // Each says "该功能尚未提供" until its page or window is built here.
+#include "console/goods/addgoodsform.h"
+#include "console/goods/goodspage.h"
+#include "console/shell/consoledm.h"
 #include "console/shell/mainform.h"
+#include "platform/uiseam.h"
+
+#include <QStackedWidget>
 
 namespace shop::console {
 
+Goodsbrwsheet* TmainForm::goodsPage() {
+    if (!Goodsbrwsheet_) {
+        Goodsbrwsheet_ = new Goodsbrwsheet(dm(), session(), pages);
+        Goodsbrwsheet_->onReportStock = [this] { notProvided(); };
+        Goodsbrwsheet_->onPrintBarcodes = [this] { notProvided(); };
+        addPage(Goodsbrwsheet_);
+    }
+    return Goodsbrwsheet_;
+}
+
 void TmainForm::goodsBrowseClick() {
-    notProvided();
+    Goodsbrwsheet* page = goodsPage();
+    showPage(page);
+    page->showGoods();
 }
 
 void TmainForm::goodsQueryClick() {
@@ -13,7 +31,15 @@ void TmainForm::goodsQueryClick() {
 }
 
 void TmainForm::goodsEntryClick() {
-    notProvided();
+    GoodsCatalog catalog(dm().connection());
+    TaddGoodsForm form(
+        catalog, session().FullRights,
+        [this] {
+            if (Goodsbrwsheet_ && currentPage() == Goodsbrwsheet_)
+                Goodsbrwsheet_->reread();
+        },
+        this);
+    ui::execModal(form);
 }
 
 void TmainForm::priceClick() {
@@ -21,7 +47,9 @@ void TmainForm::priceClick() {
 }
 
 void TmainForm::servicesClick() {
-    notProvided();
+    Goodsbrwsheet* page = goodsPage();
+    showPage(page);
+    page->showServices();
 }
 
 void TmainForm::barcodeClick() {
