@@ -19,6 +19,7 @@ class QTimer;
 namespace shop::console {
 
 class Goodsbrwsheet;
+class goodsquerysheet;
 class SellerPage;
 class TDM;
 
@@ -96,6 +97,7 @@ public:
     // The goods page, made when first needed.
     Goodsbrwsheet* goodsPage();
     Goodsbrwsheet* Goodsbrwsheet_ = nullptr;
+    goodsquerysheet* goodsquerysheet_ = nullptr;
     // ---- end Goods ----
 
     // ---- Statistics (mainform_stats.cpp) ----

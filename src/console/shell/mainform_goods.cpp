@@ -2,6 +2,7 @@
 // Each says "该功能尚未提供" until its page or window is built here.
 #include "console/goods/addgoodsform.h"
 #include "console/goods/goodspage.h"
+#include "console/goods/goodsquerypage.h"
 #include "console/shell/consoledm.h"
 #include "console/shell/mainform.h"
 #include "platform/uiseam.h"
@@ -27,7 +28,11 @@ void TmainForm::goodsBrowseClick() {
 }
 
 void TmainForm::goodsQueryClick() {
-    notProvided();
+    if (!goodsquerysheet_) {
+        goodsquerysheet_ = new goodsquerysheet(dm().connection(), pages);
+        addPage(goodsquerysheet_);
+    }
+    showPage(goodsquerysheet_);
 }
 
 void TmainForm::goodsEntryClick() {

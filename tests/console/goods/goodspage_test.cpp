@@ -1,10 +1,13 @@
 #include "console/goods/classform.h"
 #include "console/goods/goodseditform.h"
 #include "console/goods/goodspage.h"
+#include "console/goods/goodsquerypage.h"
 #include "console/goods/svreditform.h"
 #include "console/grid/datagrid.h"
 #include "support/goodsconsole.h"
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -351,6 +354,61 @@ TEST_F(GoodsPage, ServiceWindowAddsRefusesAGoodsCodeAndChangesTheItemAnExistingC
     ASSERT_TRUE(added);
     EXPECT_DOUBLE_EQ(added->addup_rate, 0); // a ratio of 2.5 earns no points here
     EXPECT_DOUBLE_EQ(added->amount, kServiceStock);
+}
+
+} // namespace
+
+namespace {
+
+TEST(GoodsQueryPage, FindsByCodeThenNumberThenNameHiddenGoodsTooAndEditsTheResult) {
+    test::GoodsConsole g;
+    const qint64 hidden = g.good(QStringLiteral("100%"), 3);
+    g.good(QStringLiteral("1000"), 3);
+    const qint64 quoted = g.good(QStringLiteral("a_b"), 3);
+    g.good(QStringLiteral("axb"), 3);
+    g.console.shop.db().exec(QStringLiteral("update goods set hide=-1 where goods_id=:g"),
+                             {{QStringLiteral("g"), hidden}});
+    g.console.shop.db().exec(QStringLiteral("update goods set goods_no='N''7' where goods_id=:g"),
+                             {{QStringLiteral("g"), quoted}});
+    g.startAs(2);
+    g.clickRibbon(QStringLiteral("商品查询"));
+    goodsquerysheet* page = g.console.form->goodsquerysheet_;
+    ASSERT_TRUE(page);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), page->searchEdit);
+    struct Case {
+        const char* text;
+        bool partial;
+        const char* found;
+    } cases[] = {
+        {"0%", true, "100%"},    {"_", true, "a_b"}, {"N'7", false, "a_b"},
+        {"品axb", false, "axb"}, {"100", false, ""}, {"100", true, "100%,1000"},
+    };
+    for (const Case& c : cases) {
+        if (page->fuzzyChk->isChecked() != c.partial) {
+            page->fuzzyChk->setFocus();
+            QTest::keyClick(page->fuzzyChk, Qt::Key_Space);
+        }
+        test::retype(page->searchEdit, QString::fromUtf8(c.text));
+        QTest::keyClick(page->searchEdit, Qt::Key_Return);
+        EXPECT_EQ(shownCodes(*page->resultGrid), QString::fromUtf8(c.found)) << c.text;
+    }
+    // A hidden good edited from here comes back.
+    g.console.seam.modals.push_back(test::driving<TgoodsEditForm>([](TgoodsEditForm& w) {
+        test::retype(w.priceEdit, QStringLiteral("12"));
+        QTest::mouseClick(w.okBtn, Qt::LeftButton);
+    }));
+    test::doubleClickLine(*page->resultGrid, QStringLiteral("100%"));
+    EXPECT_EQ(g.column(hidden, QStringLiteral("hide")).toInt(), 0);
+    EXPECT_DOUBLE_EQ(g.column(hidden, QStringLiteral("price")).toDouble(), 12);
+}
+
+TEST(GoodsQueryPage, APartialUserIsRefused) {
+    test::GoodsConsole g;
+    g.startAs(1);
+    g.clickRibbon(QStringLiteral("商品查询"));
+    EXPECT_EQ(g.console.seam.texts().join(u'|'), QStringLiteral("您没有权限！"));
+    EXPECT_FALSE(g.console.form->goodsquerysheet_);
 }
 
 } // namespace
