@@ -20,6 +20,7 @@ namespace shop::console {
 
 class Goodsbrwsheet;
 class goodsquerysheet;
+class pricesheet;
 class SellerPage;
 class TDM;
 
@@ -98,6 +99,7 @@ public:
     Goodsbrwsheet* goodsPage();
     Goodsbrwsheet* Goodsbrwsheet_ = nullptr;
     goodsquerysheet* goodsquerysheet_ = nullptr;
+    pricesheet* pricesheet_ = nullptr;
     // ---- end Goods ----
 
     // ---- Statistics (mainform_stats.cpp) ----

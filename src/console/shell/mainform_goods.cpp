@@ -1,12 +1,14 @@
 // The ribbon commands of the goods and service pages, time-window prices and barcode labels.
-// Each says "该功能尚未提供" until its page or window is built here.
+// Barcode labels say "该功能尚未提供" until their window is built here.
 #include "console/goods/addgoodsform.h"
 #include "console/goods/goodspage.h"
 #include "console/goods/goodsquerypage.h"
+#include "console/goods/pricepage.h"
 #include "console/shell/consoledm.h"
 #include "console/shell/mainform.h"
 #include "platform/uiseam.h"
 
+#include <QLineEdit>
 #include <QStackedWidget>
 
 namespace shop::console {
@@ -48,7 +50,13 @@ void TmainForm::goodsEntryClick() {
 }
 
 void TmainForm::priceClick() {
-    notProvided();
+    if (!pricesheet_) {
+        pricesheet_ = new pricesheet(dm().connection(), pages);
+        addPage(pricesheet_);
+    }
+    showPage(pricesheet_);
+    pricesheet_->queryBtnClick();
+    pricesheet_->searchEdit->setFocus();
 }
 
 void TmainForm::servicesClick() {
