@@ -48,8 +48,9 @@ TaddGoodsForm::TaddGoodsForm(GoodsCatalog& catalog, bool fullRights, std::functi
     cancelBtn = new QPushButton(QStringLiteral("取消"), this);
     for (QPushButton* b : {addClassBtn, saveBtn, cancelBtn})
         b->setAutoDefault(false);
-    rateEdit->setPlaceholderText(QStringLiteral("每消费多少元积一分，留空或填写0则本商品不积分"));
-    rateEdit->setToolTip(rateEdit->placeholderText());
+    auto* rateHint = new QLabel(QStringLiteral("每消费多少元积一分，留空或填写0则本商品不积分"), this);
+    rateHint->setWordWrap(true);
+    rateHint->setStyleSheet(QStringLiteral("color: gray"));
 
     auto* grid = new QGridLayout;
     int row = 0;
@@ -66,6 +67,7 @@ TaddGoodsForm::TaddGoodsForm(GoodsCatalog& catalog, bool fullRights, std::functi
     add("规格：", guigeEdit);
     add("商品类别:", classBox, addClassBtn);
     add("积分比例:", rateEdit, new QLabel(QStringLiteral(":1"), this));
+    grid->addWidget(rateHint, row++, 1, 1, 2);
     add("商品进价:", costEdit, averageChk);
     add("零售价:", priceEdit);
     add("会员价:", price2Edit);

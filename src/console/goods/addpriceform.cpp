@@ -56,7 +56,9 @@ TFrmAddPrice::TFrmAddPrice(db::Connection& connection, const PricePeriod& existi
     pickList->setSelectionBehavior(QAbstractItemView::SelectRows);
     pickList->setSelectionMode(QAbstractItemView::SingleSelection);
     pickList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    pickList->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     pickList->horizontalHeader()->setStretchLastSection(true);
+    pickList->setMinimumSize(320, 120);
     pickList->verticalHeader()->hide();
     pickList->hide();
     saveBtn = new QPushButton(QStringLiteral("保存"), this);
@@ -79,7 +81,7 @@ TFrmAddPrice::TFrmAddPrice(db::Connection& connection, const PricePeriod& existi
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(buttons);
-    barcodeEdit->setMinimumWidth(240);
+    barcodeEdit->setMinimumWidth(320);
 
     enterMovesOn(this, {barcodeEdit, pickList});
     barcodeEdit->installEventFilter(this);
@@ -136,6 +138,7 @@ void TFrmAddPrice::findItem() {
         pickList->setItem(r, 0, new QTableWidgetItem(picks_[size_t(r)].barcode));
         pickList->setItem(r, 1, new QTableWidgetItem(picks_[size_t(r)].name));
     }
+    pickList->resizeColumnToContents(0);
     pickList->setCurrentCell(0, 0);
     pickList->show();
     pickList->setFocus();

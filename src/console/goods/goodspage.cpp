@@ -2,6 +2,7 @@
 
 #include "console/goods/addgoodsform.h"
 #include "console/goods/classform.h"
+#include "console/goods/formhelpers.h"
 #include "console/goods/goodseditform.h"
 #include "console/goods/svreditform.h"
 #include "console/grid/datagrid.h"
@@ -86,6 +87,7 @@ Goodsbrwsheet::Goodsbrwsheet(TDM& dm, const ConsoleSession& session, QWidget* pa
          column("ifdis", "特价", 40, {}, true), column("in_date", "入库日期", 90), column("remark", "备注", 120)},
         this);
     goods1dbGrid->setReadOnly(true);
+    widenRowNumbers(goods1dbGrid->view());
     goods1dbGrid->setMultiSelect(true);
     goods1dbGrid->view()->setItemDelegateForColumn(goods1dbGrid->model().columnOf(QStringLiteral("amount")),
                                                    new LowStockDelegate(*this, goods1dbGrid));
@@ -131,6 +133,7 @@ Goodsbrwsheet::Goodsbrwsheet(TDM& dm, const ConsoleSession& session, QWidget* pa
                                column("ifdis", "特价", 40, {}, true), column("remark", "备注", 160)},
                               this);
     goods2Grid->setReadOnly(true);
+    widenRowNumbers(goods2Grid->view());
     goods2Grid->setMultiSelect(true);
     svcAddBtn = new QPushButton(QStringLiteral("增加"), this);
     svcDeleteBtn = new QPushButton(QStringLiteral("删除"), this);

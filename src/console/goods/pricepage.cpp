@@ -1,6 +1,7 @@
 #include "console/goods/pricepage.h"
 
 #include "console/goods/addpriceform.h"
+#include "console/goods/formhelpers.h"
 #include "console/goods/priceperiods.h"
 #include "console/grid/datagrid.h"
 #include "db/messages.h"
@@ -40,6 +41,7 @@ pricesheet::pricesheet(db::Connection& connection, QWidget* parent)
                               col("from_time", "开始时间", 90), col("to_time", "截至时间", 90)},
                              this);
     DBGridEh1->setReadOnly(true);
+    widenRowNumbers(DBGridEh1->view());
     DBGridEh1->view()->setStyleSheet(
         QStringLiteral("QTableView::item:selected { background: palette(button); color: black; }"));
     DBGridEh1->setContextMenuHook([this](QMenu& menu, int) {
