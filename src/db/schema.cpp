@@ -383,9 +383,9 @@ int schemaVersion(Connection& connection) {
 
 bool tableExists(Connection& connection, const QString& table) {
     return connection
-               .scalar(QStringLiteral("select count(*) from sqlite_master where type='table' and tbl_name=:t"),
-                       {{QStringLiteral("t"), table}})
-               .toInt() > 0;
+        .scalar(QStringLiteral("select count(*) from sqlite_master where type='table' and tbl_name=:t"),
+                {{QStringLiteral("t"), table}})
+        .toInt() > 0;
 }
 
 QStringList columnNames(Connection& connection, const QString& table) {
