@@ -225,17 +225,23 @@ void Goodsbrwsheet::rebuildTree() {
 }
 
 void Goodsbrwsheet::showGoods() {
-    rebuildTree();
     applyRights();
-    ClassTree->setCurrentItem(allGoods_);
-    nodeChanged(allGoods_);
+    rebuildAndShow(false);
 }
 
 void Goodsbrwsheet::showServices() {
-    rebuildTree();
     applyRights();
-    ClassTree->setCurrentItem(allServices_);
-    nodeChanged(allServices_);
+    rebuildAndShow(true);
+}
+
+void Goodsbrwsheet::rebuildAndShow(bool services) {
+    rebuildTree();
+    QTreeWidgetItem* root = services ? allServices_ : allGoods_;
+    // The grid is read once, here, not also for the change of the tree's current node.
+    rebuilding_ = true;
+    ClassTree->setCurrentItem(root);
+    rebuilding_ = false;
+    nodeChanged(root);
 }
 
 void Goodsbrwsheet::nodeChanged(QTreeWidgetItem* item) {
@@ -486,10 +492,7 @@ void Goodsbrwsheet::deleteCategory() {
 }
 
 void Goodsbrwsheet::rebuildAndKeepNode() {
-    const bool services = gridPages->currentIndex() == 1;
-    rebuildTree();
-    ClassTree->setCurrentItem(services ? allServices_ : allGoods_);
-    nodeChanged(services ? allServices_ : allGoods_);
+    rebuildAndShow(gridPages->currentIndex() == 1);
 }
 
 } // namespace shop::console

@@ -101,6 +101,8 @@ private:
     void updateTreeMenu();
     // After a category change: the tree again, on the root of the side shown.
     void rebuildAndKeepNode();
+    // The tree again, on the root of the goods or the services, with its grid read.
+    void rebuildAndShow(bool services);
     qint64 currentId(DataGrid* grid) const;
 
     TDM& dm_;
