@@ -10,7 +10,6 @@
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QDir>
-#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -130,15 +129,10 @@ void pricesheet::exportPrices() {
         return;
     if (!path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))
         path += QStringLiteral(".xlsx");
-    // Written beside and put in place once whole, so a failure leaves any older file as it was.
-    const QString part = path + QStringLiteral(".part");
-    QString error = DBGridEh1->exportTo(part);
-    if (error.isEmpty() && QFile::exists(path) && !QFile::remove(path))
-        error = QStringLiteral("无法替换文件：") + QDir::toNativeSeparators(path);
-    if (error.isEmpty() && !QFile::rename(part, path))
-        error = QStringLiteral("无法写入文件：") + QDir::toNativeSeparators(path);
+    // The export writes beside the file and puts it in place once whole: a failure leaves any
+    // older file as it was.
+    const QString error = DBGridEh1->exportTo(path);
     if (!error.isEmpty()) {
-        QFile::remove(part);
         ShowError(QStringLiteral("导出失败：") + error, this);
         return;
     }
