@@ -268,6 +268,13 @@ void addReturnedFromColumn(Connection& connection) {
     connection.execScript(QStringLiteral("CREATE INDEX IF NOT EXISTS order_detail_src ON order_detail(src_order_id)"));
 }
 
+// The goods page lists a category through an index on the name its items carry, and deleting
+// goods asks whether any sale line names them through an index on the lines' goods.
+void indexGoodsCategoryAndSaleLines(Connection& connection) {
+    connection.execScript(QStringLiteral("CREATE INDEX IF NOT EXISTS goods_class ON goods(class_name);"
+                                         "CREATE INDEX IF NOT EXISTS order_detail_goods ON order_detail(goods_id)"));
+}
+
 void createTablesIndexesTriggers(Connection& connection, bool uniqueCardIndex) {
     for (const char* sql : kTables) {
         addMissingColumns(connection, QString::fromUtf8(sql));
@@ -290,6 +297,7 @@ void createTablesIndexesTriggers(Connection& connection, bool uniqueCardIndex) {
     createNoCaseGoodsIndexes(connection);
     createBirthdayIndex(connection);
     addReturnedFromColumn(connection);
+    indexGoodsCategoryAndSaleLines(connection);
     connection.execScript(QString::fromUtf8(kStockTrigger));
 }
 
@@ -309,6 +317,8 @@ const std::function<void(Connection&)> kUpgradeSteps[] = {
     [](Connection& c) { createBirthdayIndex(c); },
     // 3 -> 4: returned lines name the receipt they came from.
     [](Connection& c) { addReturnedFromColumn(c); },
+    // 4 -> 5: category lists and the sold-or-not check of deletions use indexes.
+    [](Connection& c) { indexGoodsCategoryAndSaleLines(c); },
 };
 static_assert(std::size(kUpgradeSteps) == kSchemaVersion);
 

@@ -18,6 +18,9 @@ class QTimer;
 
 namespace shop::console {
 
+class Goodsbrwsheet;
+class goodsquerysheet;
+class pricesheet;
 class MemberPage;
 class SellerPage;
 class TDM;
@@ -99,6 +102,11 @@ public:
     void priceClick();       // 时段价格: pricesheet
     void servicesClick();    // 服务管理: Goodsbrwsheet, "所有服务"
     void barcodeClick();     // 条码打印: modal barcode labels
+    // The goods page, made when first needed.
+    Goodsbrwsheet* goodsPage();
+    Goodsbrwsheet* Goodsbrwsheet_ = nullptr;
+    goodsquerysheet* goodsquerysheet_ = nullptr;
+    pricesheet* pricesheet_ = nullptr;
     // ---- end Goods ----
 
     // ---- Statistics (mainform_stats.cpp) ----

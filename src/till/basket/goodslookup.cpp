@@ -15,7 +15,7 @@ const QString kLikeBarcode = QStringLiteral("select * from goods where hide=0 an
 const QString kLikeName = QStringLiteral("select * from goods where hide=0 and name like :p escape '\\'");
 const QString kById = QStringLiteral("select * from goods where hide=0 and goods_id=:id");
 const QString kTimePrice = QStringLiteral("select price,price2 from goods_price where :now >= from_time \r\n"
-                                          "and :now <= to_time and goods_id=:id");
+                                          "and :now <= to_time and goods_id=:id order by p_id limit 1");
 const QString kTejia = QStringLiteral("select tprice from tejia where goods_id=:id");
 
 GoodsRow goodsRow(const db::Query& q) {

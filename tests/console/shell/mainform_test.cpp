@@ -1,3 +1,4 @@
+#include "console/goods/goodsquerypage.h"
 #include "console/shell/aboutform.h"
 #include "console/shell/ribbon.h"
 #include "console/shell/sellerpage.h"
@@ -138,12 +139,16 @@ TEST(ConsoleMainWindow, FullRightsOpenTheUserPageAndPassTheGuardOfTheOtherEntrie
     press(*console.form, QStringLiteral("库存统计"));
     EXPECT_TRUE(console.seam.texts().isEmpty());
     EXPECT_EQ(console.form->currentPage(), console.form->kucunSheet);
-    for (const char16_t* text : {u"选项设置", u"商品查询"}) {
+    for (const char16_t* text : {u"选项设置"}) {
         console.seam.clear();
         press(*console.form, QString::fromUtf16(text));
         EXPECT_EQ(console.seam.texts(), QStringList{QStringLiteral("该功能尚未提供")})
             << QString::fromUtf16(text).toStdString();
     }
+    console.seam.clear();
+    press(*console.form, QStringLiteral("商品查询"));
+    EXPECT_TRUE(console.seam.texts().isEmpty());
+    EXPECT_EQ(console.form->currentPage(), static_cast<QWidget*>(console.form->goodsquerysheet_));
 }
 
 TEST(ConsoleMainWindow, FirstRunWizardFollowsTheLoginOnlyForAShopWithoutItsOwnName) {

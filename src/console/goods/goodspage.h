@@ -1,0 +1,118 @@
+// The goods page "商品浏览"/"服务管理" (Goodsbrwsheet): the category tree with its pop-up, the goods
+// grid with its panel and pop-up, and the services grid with its own. The grids read the file
+// again at each change of node or stock filter, so the till's sales show; nothing is read
+// before the page is first shown.
+#pragma once
+
+#include "console/goods/goodscatalog.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QAction;
+class QComboBox;
+class QMenu;
+class QPushButton;
+class QStackedWidget;
+class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace shop::console {
+
+class DataGrid;
+class TDM;
+struct ConsoleSession;
+
+class Goodsbrwsheet : public QWidget {
+    Q_OBJECT
+public:
+    Goodsbrwsheet(TDM& dm, const ConsoleSession& session, QWidget* parent = nullptr);
+
+    // "商品浏览": the tree on "所有商品", the goods grid in front. "服务管理": on "所有服务".
+    void showGoods();
+    void showServices();
+    // Rebuilds the category tree from the file.
+    void rebuildTree();
+    // Reads the grid in front again, keeping the current item where it still shows.
+    void reread();
+
+    // The 库存 cell of a goods grid line is painted red when the stock is not above the shop's
+    // low-stock threshold.
+    bool lowStockAt(int viewRow) const;
+
+    QTreeWidget* ClassTree;
+    QToolButton* classBtn; // 类别设置
+    QMenu* treeMenu;
+    QAction* addClassAct;
+    QAction* editClassAct;
+    QAction* deleteClassAct;
+
+    QStackedWidget* gridPages;
+    DataGrid* goods1dbGrid;
+    QComboBox* stockFilter; // 所有库存 / 低库存
+    QToolButton* moreBtn;   // 更多操作
+    QPushButton* addBtn;
+    QPushButton* deleteBtn;
+    QPushButton* editBtn;
+    QPushButton* reportBtn; // 上报库存
+    QMenu* goodsMenu;
+    QAction* refreshAct;
+    QAction* editAct;
+    QAction* deleteAct;
+    QAction* printAct;
+    QAction* excelAct; // hidden
+    QAction* clearAct;
+
+    DataGrid* goods2Grid;
+    QPushButton* svcAddBtn;
+    QPushButton* svcDeleteBtn;
+    QPushButton* svcEditBtn;
+
+    // Commands (the buttons', menus' and tree's).
+    void addGoods();
+    void editGoods();
+    void deleteGoods();
+    void clearStock();
+    void addService();
+    void editService();
+    void deleteServices();
+    void addCategory();
+    void editCategory();
+    void deleteCategory();
+
+    // Commands that another part of the back office carries out ("上报库存", "打印条码").
+    std::function<void()> onReportStock;
+    std::function<void()> onPrintBarcodes;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void applyRights();
+    void nodeChanged(QTreeWidgetItem* item);
+    void stockFilterChanged(int index);
+    void load(DataGrid* grid, const CatalogueFilter& filter);
+    void deleteSelected(DataGrid* grid);
+    // The category name of the selected leaf; nothing on a root or an uncategorised node.
+    std::optional<QString> selectedCategory() const;
+    void updateTreeMenu();
+    // After a category change: the tree again, on the root of the side shown.
+    void rebuildAndKeepNode();
+    // The tree again, on the root of the goods or the services, with its grid read.
+    void rebuildAndShow(bool services);
+    qint64 currentId(DataGrid* grid) const;
+
+    TDM& dm_;
+    const ConsoleSession& session_;
+    GoodsCatalog catalog_;
+    CatalogueFilter goodsFilter_;
+    CatalogueFilter servicesFilter_{kServiceType};
+    QTreeWidgetItem* allGoods_ = nullptr;
+    QTreeWidgetItem* allServices_ = nullptr;
+    bool rebuilding_ = false;
+};
+
+} // namespace shop::console

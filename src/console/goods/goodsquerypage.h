@@ -1,0 +1,41 @@
+// The goods query page "商品查询" (goodsquerysheet): finds goods, hidden ones too, by barcode,
+// then article number, then name, exactly or anywhere in the text ("模糊查询"), and opens the
+// edit window for a result.
+#pragma once
+
+#include "console/goods/goodscatalog.h"
+#include "console/grid/dataset.h"
+
+#include <QWidget>
+
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+
+namespace shop::console {
+
+class DataGrid;
+
+class goodsquerysheet : public QWidget {
+    Q_OBJECT
+public:
+    explicit goodsquerysheet(db::Connection& connection, QWidget* parent = nullptr);
+
+    QLineEdit* searchEdit;
+    QCheckBox* fuzzyChk;
+    QPushButton* queryBtn;
+    DataGrid* resultGrid;
+
+    void queryBtnClick();
+    // "编辑商品" (and a double-click): the edit window for the current result.
+    void editCurrent();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    GoodsCatalog catalog_;
+    Dataset result_;
+};
+
+} // namespace shop::console

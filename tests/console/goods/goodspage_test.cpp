@@ -1,0 +1,414 @@
+#include "console/goods/classform.h"
+#include "console/goods/goodseditform.h"
+#include "console/goods/goodspage.h"
+#include "console/goods/goodsquerypage.h"
+#include "console/goods/svreditform.h"
+#include "console/grid/datagrid.h"
+#include "support/goodsconsole.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+using namespace shop;
+using namespace shop::console;
+using test::chooseFromMenu;
+using test::clickLine;
+using test::clickNode;
+using test::shownCodes;
+
+namespace {
+
+class GoodsPage : public ::testing::Test {
+protected:
+    void open(int level = 2) {
+        g.startAs(level);
+        g.clickRibbon(QStringLiteral("商品浏览"));
+        page = g.console.form->Goodsbrwsheet_;
+        ASSERT_TRUE(page);
+        ASSERT_EQ(g.console.form->currentPage(), page);
+    }
+    QStringList treeTexts() {
+        QStringList out;
+        for (QTreeWidgetItemIterator it(page->ClassTree); *it; ++it)
+            out.append(QString((*it)->parent() ? QStringLiteral("  ") : QString()) + (*it)->text(0));
+        return out;
+    }
+    // Chooses a line of the stock filter with the keyboard.
+    void chooseStock(int index) {
+        page->stockFilter->setFocus();
+        QTest::keyClick(page->stockFilter, Qt::Key_Home);
+        for (int i = 0; i < index; ++i)
+            QTest::keyClick(page->stockFilter, Qt::Key_Down);
+        ASSERT_EQ(page->stockFilter->currentIndex(), index);
+    }
+
+    test::GoodsConsole g;
+    Goodsbrwsheet* page = nullptr;
+};
+
+TEST_F(GoodsPage, StartUpReadsNoGoods) {
+    g.good(QStringLiteral("A"), 1);
+    g.startAs(2);
+    EXPECT_FALSE(g.console.dm->goods1tbl.isOpen());
+    EXPECT_FALSE(g.console.dm->goods2Tbl.isOpen());
+    EXPECT_FALSE(g.console.form->Goodsbrwsheet_);
+}
+
+TEST_F(GoodsPage, TreeListsCategoriesUnderTheirRootsAndEachNodeItsItems) {
+    g.category(QStringLiteral("饮料"), 0);
+    g.category(QStringLiteral("O'Brien"), 0);
+    g.category(QStringLiteral("洗护"), 1);
+    g.good(QStringLiteral("G1"), 20, QStringLiteral("饮料"));
+    g.good(QStringLiteral("G2"), 20, QStringLiteral("O'Brien"));
+    g.good(QStringLiteral("G3"), 20);
+    const qint64 hidden = g.good(QStringLiteral("G4"), 20, QStringLiteral("饮料"));
+    g.console.shop.db().exec(QStringLiteral("update goods set hide=-1 where goods_id=:g"),
+                             {{QStringLiteral("g"), hidden}});
+    g.service(QStringLiteral("S1"), QStringLiteral("洗护"));
+    g.service(QStringLiteral("S2"));
+    open();
+    EXPECT_EQ(treeTexts().join(u'|'),
+              QStringLiteral("所有商品|  饮料|  O'Brien|  未分类商品|所有服务|  洗护|  未分类"));
+    EXPECT_EQ(page->gridPages->currentIndex(), 0);
+    EXPECT_EQ(shownCodes(*page->goods1dbGrid), QStringLiteral("G1,G2,G3"));
+    struct Case {
+        const char* node;
+        int gridPage;
+        const char* codes;
+    } cases[] = {
+        {"饮料", 0, "G1"}, {"O'Brien", 0, "G2"}, {"未分类商品", 0, "G3"},     {"所有服务", 1, "S1,S2"},
+        {"洗护", 1, "S1"}, {"未分类", 1, "S2"},  {"所有商品", 0, "G1,G2,G3"},
+    };
+    for (const Case& c : cases) {
+        clickNode(page->ClassTree, QString::fromUtf8(c.node));
+        EXPECT_EQ(page->gridPages->currentIndex(), c.gridPage) << c.node;
+        DataGrid* grid = c.gridPage == 0 ? page->goods1dbGrid : page->goods2Grid;
+        EXPECT_EQ(shownCodes(*grid), QString::fromUtf8(c.codes)) << c.node;
+    }
+    g.clickRibbon(QStringLiteral("服务管理"));
+    EXPECT_EQ(page->ClassTree->currentItem()->text(0), QStringLiteral("所有服务"));
+    EXPECT_EQ(shownCodes(*page->goods2Grid), QStringLiteral("S1,S2"));
+}
+
+TEST_F(GoodsPage, LowStockFilterMarksAndResetsWithTheNextNodeAndTheTillsSalesShow) {
+    // The shop's low-stock threshold is 5 by default.
+    g.category(QStringLiteral("饮料"), 0);
+    const qint64 a = g.good(QStringLiteral("L1"), 5, QStringLiteral("饮料"));
+    g.good(QStringLiteral("L2"), 6, QStringLiteral("饮料"));
+    g.good(QStringLiteral("L3"), 50);
+    open();
+    EXPECT_TRUE(page->lowStockAt(0));
+    EXPECT_FALSE(page->lowStockAt(1));
+    chooseStock(1);
+    EXPECT_EQ(shownCodes(*page->goods1dbGrid), QStringLiteral("L1"));
+    // The till sells one of L2 meanwhile: the next read shows it low.
+    g.sell(g.column(a, QStringLiteral("goods_id")).toLongLong() + 1, 1);
+    clickNode(page->ClassTree, QStringLiteral("饮料"));
+    EXPECT_EQ(page->stockFilter->currentIndex(), 0);
+    EXPECT_EQ(shownCodes(*page->goods1dbGrid), QStringLiteral("L1,L2"));
+    chooseStock(1);
+    EXPECT_EQ(shownCodes(*page->goods1dbGrid), QStringLiteral("L1,L2"));
+    EXPECT_TRUE(page->lowStockAt(1));
+}
+
+TEST_F(GoodsPage, RightsOfAPartialUserAgainstFullRights) {
+    g.good(QStringLiteral("R1"), 10);
+    g.service(QStringLiteral("RS"));
+    for (int level : {1, 2}) {
+        SCOPED_TRACE(level);
+        if (level == 2) {
+            g.console.form.reset();
+            g.console.dm.reset();
+            g.console.seam.clear();
+        }
+        open(level);
+        const bool full = level == 2;
+        const int cost = page->goods1dbGrid->model().columnOf(QStringLiteral("costprice"));
+        EXPECT_EQ(page->goods1dbGrid->view()->isColumnHidden(cost), !full);
+        EXPECT_EQ(page->editAct->isEnabled(), full);
+        EXPECT_EQ(page->deleteAct->isEnabled(), full);
+        EXPECT_EQ(page->clearAct->isEnabled(), full);
+        EXPECT_FALSE(page->excelAct->isVisible());
+        EXPECT_TRUE(page->addBtn->isEnabled());
+        EXPECT_TRUE(page->deleteBtn->isEnabled());
+        // 编辑 and a double-click open the edit window only with full rights, silently otherwise.
+        clickLine(*page->goods1dbGrid, QStringLiteral("R1"));
+        QTest::mouseClick(page->editBtn, Qt::LeftButton);
+        test::doubleClickLine(*page->goods1dbGrid, QStringLiteral("R1"));
+        g.clickRibbon(QStringLiteral("服务管理"));
+        test::doubleClickLine(*page->goods2Grid, QStringLiteral("RS"));
+        EXPECT_EQ(g.console.seam.modalTitles.join(u'|'),
+                  full ? QStringLiteral("商品编辑|商品编辑|服务项目") : QString());
+        EXPECT_TRUE(g.console.seam.messages.isEmpty());
+        EXPECT_EQ(chooseFromMenu(page->moreBtn, QStringLiteral("库存清零")), full);
+        g.console.seam.clear();
+    }
+}
+
+TEST_F(GoodsPage, DeletingSelectedGoodsHidesTheSoldAndRemovesTheRest) {
+    const qint64 sold = g.good(QStringLiteral("D1"), 10);
+    const qint64 unsold = g.good(QStringLiteral("D2"), 10);
+    g.good(QStringLiteral("D3"), 10);
+    g.sell(sold, 1);
+    open(1); // deleting is open to every user
+    clickLine(*page->goods1dbGrid, QStringLiteral("D1"));
+    clickLine(*page->goods1dbGrid, QStringLiteral("D2"), Qt::ControlModifier);
+    g.console.seam.answers = {false};
+    QTest::mouseClick(page->deleteBtn, Qt::LeftButton);
+    EXPECT_EQ(g.console.seam.lastText(), QStringLiteral("是否确认删除选中数据？"));
+    EXPECT_EQ(shownCodes(*page->goods1dbGrid), QStringLiteral("D1,D2,D3"));
+    QTest::mouseClick(page->deleteBtn, Qt::LeftButton);
+    EXPECT_EQ(shownCodes(*page->goods1dbGrid), QStringLiteral("D3"));
+    EXPECT_EQ(g.column(sold, QStringLiteral("hide")).toInt(), -1);
+    EXPECT_FALSE(g.column(unsold, QStringLiteral("goods_id")).isValid());
+}
+
+TEST_F(GoodsPage, ServicesAreDeletedFromTheirOwnGrid) {
+    g.good(QStringLiteral("X1"), 1);
+    g.service(QStringLiteral("V1"));
+    g.service(QStringLiteral("V2"));
+    open();
+    g.clickRibbon(QStringLiteral("服务管理"));
+    clickLine(*page->goods2Grid, QStringLiteral("V2"));
+    QTest::mouseClick(page->svcDeleteBtn, Qt::LeftButton);
+    EXPECT_EQ(shownCodes(*page->goods2Grid), QStringLiteral("V1"));
+    EXPECT_EQ(g.console.shop.db().scalar(QStringLiteral("select count(*) from goods where g_type=1")).toInt(), 1);
+}
+
+TEST_F(GoodsPage, ClearingStockAsksThenZeroesEveryGood) {
+    const qint64 a = g.good(QStringLiteral("C1"), 10);
+    open();
+    g.console.seam.answers = {false};
+    ASSERT_TRUE(chooseFromMenu(page->moreBtn, QStringLiteral("库存清零")));
+    EXPECT_EQ(g.console.seam.lastText(),
+              QStringLiteral("库存清零功能将把所有库存清零，此操作不可恢复，确认要进行此操作吗？"));
+    EXPECT_DOUBLE_EQ(g.column(a, QStringLiteral("amount")).toDouble(), 10);
+    ASSERT_TRUE(chooseFromMenu(page->moreBtn, QStringLiteral("库存清零")));
+    EXPECT_DOUBLE_EQ(g.column(a, QStringLiteral("amount")).toDouble(), 0);
+    const int col = page->goods1dbGrid->model().columnOf(QStringLiteral("amount"));
+    EXPECT_EQ(page->goods1dbGrid->model().displayText(0, col), QStringLiteral("0"));
+}
+
+TEST_F(GoodsPage, CategoriesAreAddedEditedAndDeletedFromTheTreesMenu) {
+    g.category(QStringLiteral("旧类"), 0);
+    const qint64 a = g.good(QStringLiteral("K1"), 10, QStringLiteral("旧类"));
+    open();
+    // Add a service category; the window stays open for the next one.
+    g.console.seam.modals.push_back(test::driving<TclassFrm>([](TclassFrm& w) {
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("增加类别"));
+        test::retype(w.nameEdit, QStringLiteral("美'容"));
+        test::retype(w.rateEdit, QStringLiteral("2.5"));
+        w.typeBox->setFocus();
+        QTest::keyClick(w.typeBox, Qt::Key_Down);
+        QTest::mouseClick(w.saveBtn, Qt::LeftButton);
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_TRUE(w.nameEdit->text().isEmpty());
+        QTest::keyClick(&w, Qt::Key_Escape);
+    }));
+    ASSERT_TRUE(chooseFromMenu(page->classBtn, QStringLiteral("增加类别")));
+    EXPECT_EQ(g.console.seam.lastText(), QStringLiteral("已保存类别：美'容"));
+    EXPECT_TRUE(g.catalog().category(QStringLiteral("美'容")));
+    EXPECT_EQ(g.catalog().categories(1).front().add_rate, 2.5);
+    ASSERT_EQ(page->ClassTree->findItems(QStringLiteral("美'容"), Qt::MatchRecursive).size(), 1);
+    EXPECT_EQ(page->ClassTree->findItems(QStringLiteral("美'容"), Qt::MatchRecursive).front()->parent()->text(0),
+              QStringLiteral("所有服务"));
+
+    // Rename the goods category: the item keeps the old name and shows under no category.
+    clickNode(page->ClassTree, QStringLiteral("旧类"));
+    g.console.seam.modals.push_back(test::driving<TclassFrm>([](TclassFrm& w) {
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("编辑类别"));
+        EXPECT_EQ(w.nameEdit->text(), QStringLiteral("旧类"));
+        test::retype(w.nameEdit, QStringLiteral("新类"));
+        QTest::mouseClick(w.saveBtn, Qt::LeftButton);
+    }));
+    ASSERT_TRUE(chooseFromMenu(page->classBtn, QStringLiteral("编辑类别")));
+    EXPECT_EQ(g.column(a, QStringLiteral("class_name")).toString(), QStringLiteral("旧类"));
+    clickNode(page->ClassTree, QStringLiteral("新类"));
+    EXPECT_EQ(shownCodes(*page->goods1dbGrid), QString());
+
+    // The uncategorised nodes are no category to edit or delete.
+    clickNode(page->ClassTree, QStringLiteral("未分类商品"));
+    ASSERT_TRUE(chooseFromMenu(page->classBtn, QStringLiteral("编辑类别")));
+    EXPECT_EQ(g.console.seam.lastText(), QStringLiteral("请先选择要编辑的类别"));
+    ASSERT_TRUE(chooseFromMenu(page->classBtn, QStringLiteral("删除类别")));
+    EXPECT_EQ(g.console.seam.lastText(), QStringLiteral("请先选择要删除的类别"));
+    // Roots have children: nothing to choose.
+    clickNode(page->ClassTree, QStringLiteral("所有商品"));
+    EXPECT_FALSE(chooseFromMenu(page->classBtn, QStringLiteral("删除类别")));
+
+    clickNode(page->ClassTree, QStringLiteral("新类"));
+    ASSERT_TRUE(chooseFromMenu(page->classBtn, QStringLiteral("删除类别")));
+    EXPECT_EQ(g.console.seam.lastText(), QStringLiteral("确认要删除类别：新类吗？"));
+    EXPECT_FALSE(g.catalog().category(QStringLiteral("新类")));
+    EXPECT_TRUE(page->ClassTree->findItems(QStringLiteral("新类"), Qt::MatchRecursive).isEmpty());
+}
+
+TEST_F(GoodsPage, EditWindowSavesTheOwnersChangeOverTheTillsSaleAndKeepsTheCost) {
+    const qint64 a = g.good(QStringLiteral("E1"), 30, {}, 4);
+    open();
+    g.console.seam.modals.push_back(test::driving<TgoodsEditForm>([&](TgoodsEditForm& w) {
+        EXPECT_FALSE(w.barcodeEdit->isEnabled());
+        EXPECT_EQ(w.amountEdit->text(), QStringLiteral("30"));
+        g.sell(a, 2); // the till meanwhile
+        test::retype(w.amountEdit, QStringLiteral("50"));
+        test::retype(w.priceEdit, QStringLiteral("28"));
+        test::retype(w.costEdit, QString());
+        test::retype(w.nameEdit, QStringLiteral("新'名😀"));
+        QTest::mouseClick(w.okBtn, Qt::LeftButton);
+    }));
+    test::doubleClickLine(*page->goods1dbGrid, QStringLiteral("E1"));
+    EXPECT_DOUBLE_EQ(g.column(a, QStringLiteral("amount")).toDouble(), 48);
+    EXPECT_DOUBLE_EQ(g.column(a, QStringLiteral("sold")).toDouble(), 2);
+    EXPECT_DOUBLE_EQ(g.column(a, QStringLiteral("price")).toDouble(), 28);
+    EXPECT_DOUBLE_EQ(g.column(a, QStringLiteral("costprice")).toDouble(), 4);
+    EXPECT_EQ(g.column(a, QStringLiteral("name")).toString(), QStringLiteral("新'名😀"));
+    const int col = page->goods1dbGrid->model().columnOf(QStringLiteral("amount"));
+    EXPECT_EQ(page->goods1dbGrid->model().displayText(0, col), QStringLiteral("48"));
+}
+
+TEST_F(GoodsPage, AFailedEditKeepsTheWindowAndTheTyping) {
+    const qint64 a = g.good(QStringLiteral("F1"), 3);
+    g.console.shop.db().execScript(
+        QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON goods BEGIN SELECT RAISE(ABORT,'locked by test'); END"));
+    open();
+    g.console.seam.modals.push_back(test::driving<TgoodsEditForm>([](TgoodsEditForm& w) {
+        test::retype(w.nameEdit, QStringLiteral("改名"));
+        QTest::mouseClick(w.okBtn, Qt::LeftButton);
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(w.nameEdit->text(), QStringLiteral("改名"));
+        QTest::mouseClick(w.cancelBtn, Qt::LeftButton);
+    }));
+    clickLine(*page->goods1dbGrid, QStringLiteral("F1"));
+    QTest::mouseClick(page->editBtn, Qt::LeftButton);
+    ASSERT_FALSE(g.console.seam.messages.isEmpty());
+    EXPECT_TRUE(g.console.seam.messages.front().text.startsWith(QStringLiteral("编辑商品信息发生错误")));
+    EXPECT_TRUE(g.console.seam.messages.front().text.contains(QStringLiteral("locked by test")));
+    EXPECT_EQ(g.column(a, QStringLiteral("name")).toString(), QStringLiteral("品F1"));
+}
+
+TEST_F(GoodsPage, EditWindowLeavesAnEmptyStockWithANoticeOnceAndCancelAlwaysCloses) {
+    g.good(QStringLiteral("Q1"), 3);
+    open();
+    g.console.seam.modals.push_back(test::driving<TgoodsEditForm>([&](TgoodsEditForm& w) {
+        test::retype(w.amountEdit, QString());
+        test::tabOut(w.amountEdit);
+        EXPECT_EQ(g.console.seam.texts().join(u'|'), QStringLiteral("未填写入库数量，请返回"));
+        EXPECT_EQ(QApplication::focusWidget(), w.amountEdit);
+        // Typing letters into a number field does nothing.
+        test::typeText(w.priceEdit, QStringLiteral("x-"));
+        EXPECT_FALSE(w.priceEdit->text().contains(u'x'));
+        w.amountEdit->setFocus();
+        QTest::mouseClick(w.cancelBtn, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(g.console.seam.messages.size(), 1);
+    }));
+    clickLine(*page->goods1dbGrid, QStringLiteral("Q1"));
+    QTest::mouseClick(page->editBtn, Qt::LeftButton);
+}
+
+TEST_F(GoodsPage, ServiceWindowAddsRefusesAGoodsCodeAndChangesTheItemAnExistingCodeNames) {
+    g.good(QStringLiteral("G1"), 3);
+    const qint64 s = g.service(QStringLiteral("S1"));
+    open();
+    g.clickRibbon(QStringLiteral("服务管理"));
+    g.console.seam.modals.push_back(test::driving<TSvrEditForm>([&](TSvrEditForm& w) {
+        test::retype(w.codeEdit, QStringLiteral("G1"));
+        test::tabOut(w.codeEdit);
+        EXPECT_EQ(g.console.seam.lastText(), QStringLiteral("此编号与商品编号重复。"));
+        EXPECT_TRUE(w.codeEdit->text().isEmpty());
+        test::retype(w.codeEdit, QStringLiteral("S1"));
+        test::tabOut(w.codeEdit);
+        EXPECT_EQ(g.console.seam.lastText(), QStringLiteral("此编号已存在，消费项目已经录入，是否重新录入？"));
+        EXPECT_EQ(w.goodsId(), s);
+        EXPECT_EQ(w.nameEdit->text(), QStringLiteral("服务S1"));
+        test::retype(w.priceEdit, QStringLiteral("45"));
+        QTest::mouseClick(w.saveBtn, Qt::LeftButton);
+    }));
+    QTest::mouseClick(page->svcAddBtn, Qt::LeftButton);
+    EXPECT_EQ(g.console.seam.lastText(), QStringLiteral("名称为\"服务S1\"的服务项目已保存。"));
+    EXPECT_EQ(g.console.shop.db().scalar(QStringLiteral("select count(*) from goods where barcode='S1'")).toInt(), 1);
+    EXPECT_DOUBLE_EQ(g.column(s, QStringLiteral("price")).toDouble(), 45);
+    EXPECT_DOUBLE_EQ(g.column(s, QStringLiteral("amount")).toDouble(), kServiceStock);
+
+    g.console.seam.modals.push_back(test::driving<TSvrEditForm>([&](TSvrEditForm& w) {
+        test::retype(w.codeEdit, QStringLiteral("S'2"));
+        test::tabOut(w.codeEdit);
+        test::retype(w.nameEdit, QStringLiteral("护理"));
+        test::retype(w.rateEdit, QStringLiteral("2.5"));
+        test::retype(w.priceEdit, QStringLiteral("60"));
+        QTest::mouseClick(w.saveBtn, Qt::LeftButton);
+    }));
+    QTest::mouseClick(page->svcAddBtn, Qt::LeftButton);
+    EXPECT_EQ(shownCodes(*page->goods2Grid), QStringLiteral("S1,S'2"));
+    const auto added = g.catalog().findByBarcode(QStringLiteral("S'2"));
+    ASSERT_TRUE(added);
+    EXPECT_DOUBLE_EQ(added->addup_rate, 0); // a ratio of 2.5 earns no points here
+    EXPECT_DOUBLE_EQ(added->amount, kServiceStock);
+}
+
+} // namespace
+
+namespace {
+
+TEST(GoodsQueryPage, FindsByCodeThenNumberThenNameHiddenGoodsTooAndEditsTheResult) {
+    test::GoodsConsole g;
+    const qint64 hidden = g.good(QStringLiteral("100%"), 3);
+    g.good(QStringLiteral("1000"), 3);
+    const qint64 quoted = g.good(QStringLiteral("a_b"), 3);
+    g.good(QStringLiteral("axb"), 3);
+    g.console.shop.db().exec(QStringLiteral("update goods set hide=-1 where goods_id=:g"),
+                             {{QStringLiteral("g"), hidden}});
+    g.console.shop.db().exec(QStringLiteral("update goods set goods_no='N''7' where goods_id=:g"),
+                             {{QStringLiteral("g"), quoted}});
+    g.startAs(2);
+    g.clickRibbon(QStringLiteral("商品查询"));
+    goodsquerysheet* page = g.console.form->goodsquerysheet_;
+    ASSERT_TRUE(page);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), page->searchEdit);
+    struct Case {
+        const char* text;
+        bool partial;
+        const char* found;
+    } cases[] = {
+        {"0%", true, "100%"},    {"_", true, "a_b"}, {"N'7", false, "a_b"},
+        {"品axb", false, "axb"}, {"100", false, ""}, {"100", true, "100%,1000"},
+    };
+    for (const Case& c : cases) {
+        if (page->fuzzyChk->isChecked() != c.partial) {
+            page->fuzzyChk->setFocus();
+            QTest::keyClick(page->fuzzyChk, Qt::Key_Space);
+        }
+        test::retype(page->searchEdit, QString::fromUtf8(c.text));
+        QTest::keyClick(page->searchEdit, Qt::Key_Return);
+        EXPECT_EQ(shownCodes(*page->resultGrid), QString::fromUtf8(c.found)) << c.text;
+    }
+    // A hidden good edited from here comes back.
+    g.console.seam.modals.push_back(test::driving<TgoodsEditForm>([](TgoodsEditForm& w) {
+        test::retype(w.priceEdit, QStringLiteral("12"));
+        QTest::mouseClick(w.okBtn, Qt::LeftButton);
+    }));
+    test::doubleClickLine(*page->resultGrid, QStringLiteral("100%"));
+    EXPECT_EQ(g.column(hidden, QStringLiteral("hide")).toInt(), 0);
+    EXPECT_DOUBLE_EQ(g.column(hidden, QStringLiteral("price")).toDouble(), 12);
+}
+
+TEST(GoodsQueryPage, APartialUserIsRefused) {
+    test::GoodsConsole g;
+    g.startAs(1);
+    g.clickRibbon(QStringLiteral("商品查询"));
+    EXPECT_EQ(g.console.seam.texts().join(u'|'), QStringLiteral("您没有权限！"));
+    EXPECT_FALSE(g.console.form->goodsquerysheet_);
+}
+
+} // namespace
