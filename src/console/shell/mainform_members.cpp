@@ -2,6 +2,10 @@
 // Each says "该功能尚未提供" until its page or window is built here.
 #include "console/shell/mainform.h"
 
+#include "console/shell/consoledm.h"
+#include "console/sms/msgform.h"
+#include "platform/uiseam.h"
+
 namespace shop::console {
 
 void TmainForm::memberBrowseClick() {
@@ -13,7 +17,9 @@ void TmainForm::memberEntryClick() {
 }
 
 void TmainForm::smsClick() {
-    notProvided();
+    TmsgForm form(
+        dm().connection(), cloud_.siteBase(), [this](const QString& address) { openpage(address); }, this);
+    ui::execModal(form);
 }
 
 void TmainForm::pointsClick() {
