@@ -14,17 +14,31 @@ QString smsLogPath() {
     return AppPath() + QStringLiteral("dxinfo.txt");
 }
 
-bool prependSmsLog(const QString& path, const QStringList& entry) {
-    QLockFile lock(path + QStringLiteral(".lock"));
+namespace {
+
+// The lock both programs take around a rewrite of the log.
+bool lockLog(QLockFile& lock) {
     // A lock left by a program that died is taken over after this long.
     lock.setStaleLockTime(30000);
-    if (!lock.tryLock(10000))
+    return lock.tryLock(10000);
+}
+
+} // namespace
+
+bool prependSmsLog(const QString& path, const QStringList& entry) {
+    QLockFile lock(path + QStringLiteral(".lock"));
+    if (!lockLog(lock))
         return false;
     QString old;
     if (QFile::exists(path) && !readTextFile(path, old))
         return false;
     const QString text = entry.join(u'\n') + u'\n' + old;
     return writeFileAtomically(path, toGb18030(text));
+}
+
+bool clearSmsLog(const QString& path) {
+    QLockFile lock(path + QStringLiteral(".lock"));
+    return lockLog(lock) && writeFileAtomically(path, QByteArray());
 }
 
 QStringList tillSmsEntry(const QDateTime& time, const QString& message, const QString& status, const QString& mobiles) {

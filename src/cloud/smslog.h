@@ -16,6 +16,8 @@ QString smsLogPath();
 // Puts `entry` (its lines, the last being the line of 36 '-') in front of the log at `path`.
 // False when the log could not be written (it is then as it was).
 bool prependSmsLog(const QString& path, const QStringList& entry);
+// Empties the log at `path` the same way (under the lock, renamed into place).
+bool clearSmsLog(const QString& path);
 
 // The till's entry: "发送时间：" + time "yyyy-MM-dd,HH:mm:ss", "发送内容：" + message,
 // "发送状态：" + status, "发送成功号码：", the numbers as given, 36 '-'.

@@ -4,6 +4,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace shop::fake {
 
 namespace {
@@ -98,12 +100,20 @@ void FakeSmsGateway::handle(const std::string& operation, const httplib::Request
             } else if (sent.mobiles.isEmpty() || sent.content.isEmpty()) {
                 sent.result = -2;
             }
-            const QString numbers = sent.mobiles.join(QStringLiteral("\r\n"));
-            out = answer(sent.result, {{"accepted", sent.result == 0 ? numbers : QString()},
-                                       {"refused", sent.result == 0 ? QString() : numbers}});
+            // Each number takes 10 tenths of the balance; the numbers past it are refused.
+            int& balance = accounts_[session->second].second;
+            QStringList accepted = sent.result == 0 ? sent.mobiles : QStringList();
+            QStringList refused = sent.result == 0 ? QStringList() : sent.mobiles;
+            if (sent.result == 0 && accepted.size() * 10 > balance) {
+                refused = accepted.mid(std::max(balance, 0) / 10);
+                accepted = accepted.first(std::max(balance, 0) / 10);
+                sent.result = 7061;
+            }
+            balance -= 10 * int(accepted.size());
+            sent.received = accepted;
+            out = answer(sent.result, {{"accepted", accepted.join(QStringLiteral("\r\n"))},
+                                       {"refused", refused.join(QStringLiteral("\r\n"))}});
             sent_.push_back(sent);
-            if (sent.result == 0)
-                accounts_[session->second].second -= 10 * int(sent.mobiles.size());
         } else if (operation == "balance") {
             out = answer(0, {{"balance", QString::number(accounts_[session->second].second)}});
         } else if (operation == "password") {

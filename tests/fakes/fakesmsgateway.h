@@ -1,5 +1,6 @@
 // The SMS gateway on loopback, speaking the protocol of cloud/sms.h: accounts, sessions, and a
-// record of every message sent. A test scripts the result codes of the next sends.
+// record of every message sent. A test scripts the result codes of the next sends; without a
+// script a send costs 10 tenths of the balance a number and numbers past the balance are refused.
 #pragma once
 
 #include "fakeserver.h"
@@ -33,6 +34,7 @@ public:
         QStringList mobiles;
         QString content;
         int result = 0;
+        QStringList received; // the numbers that got the text
     };
     std::vector<Sent> sent() const;
     bool waitForSends(int n, int ms = 5000) const;

@@ -8,6 +8,10 @@
 
 #include <QStackedWidget>
 
+#include "console/shell/consoledm.h"
+#include "console/sms/msgform.h"
+#include "platform/uiseam.h"
+
 namespace shop::console {
 
 void TmainForm::memberBrowseClick() {
@@ -32,7 +36,9 @@ void TmainForm::memberEntryClick() {
 }
 
 void TmainForm::smsClick() {
-    notProvided();
+    TmsgForm form(
+        dm().connection(), cloud_.siteBase(), [this](const QString& address) { openpage(address); }, this);
+    ui::execModal(form);
 }
 
 void TmainForm::pointsClick() {

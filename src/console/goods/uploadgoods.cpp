@@ -1,0 +1,53 @@
+#include "console/goods/uploadgoods.h"
+
+#include "console/members/uploadprogress.h"
+#include "platform/clock.h"
+
+namespace shop::console {
+
+namespace {
+
+void appendMember(QByteArray& out, const char* key, const QString& value) {
+    if (out.endsWith('{') == false)
+        out += ',';
+    cloud::appendJsonString(out, QString::fromLatin1(key));
+    out += ':';
+    cloud::appendJsonString(out, value);
+}
+
+} // namespace
+
+cloud::TableUpload goodsUpload(const QString& apiBase, const QString& shopId, const QDate& day) {
+    cloud::TableUpload upload;
+    upload.url = apiBase + QString::fromUtf16(kGoodsUploadPath);
+    upload.select = QStringLiteral("select goods_id,barcode,goods_no,name,costprice,price,guige,amount,class_name,"
+                                   "price2,sold,addup_rate,ifdis,hide from goods order by rowid");
+    upload.count = QStringLiteral("select count(*) from goods");
+    upload.head = "\"shopid\":";
+    cloud::appendJsonString(upload.head, shopId);
+    upload.head += ",\"fendian\":\"0\",";
+    const QString inDate = day.toString(QStringLiteral("yyyy-MM-dd"));
+    upload.writeRow = [inDate](QByteArray& out, const db::Query& row) {
+        static const char* const plain[] = {"goods_id", "barcode", "goods_no",   "name",   "costprice", "price",
+                                            "guige",    "amount",  "class_name", "price2", "sold"};
+        out += '{';
+        int column = 0;
+        for (const char* key : plain)
+            appendMember(out, key, cloud::uploadText(row.value(column++)));
+        appendMember(out, "ifaddup", row.value(column++).toDouble() > 0 ? QStringLiteral("-1") : QStringLiteral("0"));
+        appendMember(out, "ifdis", cloud::uploadText(row.value(column++)));
+        appendMember(out, "hide", cloud::uploadText(row.value(column++)));
+        appendMember(out, "in_date", inDate);
+        out += '}';
+    };
+    return upload;
+}
+
+void uploadGoods(QWidget* parent, const QString& databasePath, const QString& apiBase, const QString& shopId,
+                 cloud::UploadPost post) {
+    runUploadWithProgress(parent, QStringLiteral("上报库存"), databasePath,
+                          goodsUpload(apiBase, shopId, Clock::now().toLocalTime().date()), std::move(post),
+                          QStringLiteral("商品库存信息已上报到云数据库"), QStringLiteral("商品库存信息上报失败："));
+}
+
+} // namespace shop::console

@@ -1,0 +1,56 @@
+#include "console/members/uploadmembers.h"
+
+#include "console/members/uploadprogress.h"
+
+namespace shop::console {
+
+namespace {
+
+// The members of each row, in the order the cloud reads them; the date-time ones by their dates.
+const char* const kMemberKeys[] = {"name",      "card_id",  "tel",           "email",   "addr",   "birthday",
+                                   "lunar",     "mtype",    "discount",      "enddate", "remark", "status",
+                                   "buy_times", "exchange", "totalrecharge", "balance", "addup"};
+
+void appendMember(QByteArray& out, const QString& key, const QString& value, bool first) {
+    if (!first)
+        out += ',';
+    cloud::appendJsonString(out, key);
+    out += ':';
+    cloud::appendJsonString(out, value);
+}
+
+} // namespace
+
+cloud::TableUpload memberUpload(const QString& apiBase, const QString& shopId) {
+    cloud::TableUpload upload;
+    upload.url = apiBase + QString::fromUtf16(kMemberUploadPath);
+    QStringList columns;
+    for (const char* key : kMemberKeys)
+        columns << QString::fromLatin1(key);
+    upload.select = QStringLiteral("select ") + columns.join(u',') + QStringLiteral(" from member order by rowid");
+    upload.count = QStringLiteral("select count(*) from member");
+    upload.head = "\"shopid\":";
+    cloud::appendJsonString(upload.head, shopId);
+    upload.head += ',';
+    upload.writeRow = [](QByteArray& out, const db::Query& row) {
+        out += '{';
+        for (int i = 0; i < int(std::size(kMemberKeys)); ++i) {
+            const QString key = QString::fromLatin1(kMemberKeys[i]);
+            const QVariant value = row.value(i);
+            appendMember(out, key,
+                         key == QStringLiteral("enddate") ? cloud::uploadDateText(value) : cloud::uploadText(value),
+                         i == 0);
+        }
+        out += '}';
+    };
+    return upload;
+}
+
+void uploadMembers(QWidget* parent, const QString& databasePath, const QString& apiBase, const QString& shopId,
+                   cloud::UploadPost post) {
+    runUploadWithProgress(parent, QStringLiteral("会员同步到云端"), databasePath, memberUpload(apiBase, shopId),
+                          std::move(post), QStringLiteral("会员信息已上报到云数据库"),
+                          QStringLiteral("会员信息上报失败："));
+}
+
+} // namespace shop::console
