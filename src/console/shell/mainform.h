@@ -19,6 +19,7 @@ class QTimer;
 namespace shop::console {
 
 class SellerPage;
+class SettingPage;
 class TDM;
 
 class TmainForm : public QMainWindow {
@@ -105,6 +106,7 @@ public:
     // ---- Settings (mainform_settings.cpp) ----
     void settingsClick();     // 选项设置 (full rights): settingSheet
     void servicesShopClick(); // 增值服务: modal value-added services window
+    SettingPage* settingSheet = nullptr;
     // ---- end Settings ----
 
     // Background requests still running (tests wait for them).

@@ -1,3 +1,4 @@
+#include "console/maintenance/settingpage.h"
 #include "console/shell/aboutform.h"
 #include "console/shell/ribbon.h"
 #include "console/shell/sellerpage.h"
@@ -131,8 +132,11 @@ TEST(ConsoleMainWindow, FullRightsOpenTheUserPageAndPassTheGuardOfTheOtherEntrie
     press(*console.form, QStringLiteral("用户管理"));
     EXPECT_TRUE(console.seam.texts().isEmpty());
     EXPECT_EQ(console.form->currentPage(), console.form->sellerSheet);
+    press(*console.form, QStringLiteral("选项设置"));
+    EXPECT_TRUE(console.seam.texts().isEmpty());
+    EXPECT_EQ(console.form->currentPage(), console.form->settingSheet);
     // The guarded entries reach their commands (their pages are not built yet).
-    for (const char16_t* text : {u"选项设置", u"日统计", u"库存统计", u"积分设置", u"商品查询"}) {
+    for (const char16_t* text : {u"日统计", u"库存统计", u"积分设置", u"商品查询"}) {
         console.seam.clear();
         press(*console.form, QString::fromUtf16(text));
         EXPECT_EQ(console.seam.texts(), QStringList{QStringLiteral("该功能尚未提供")})
