@@ -4,6 +4,7 @@
 #include "db/connection.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 
 namespace shop::db {
@@ -21,7 +22,39 @@ QString manualBackupPath(const QDate& day);
 // copy goes through SQLite's backup interface into a file beside the target that is renamed into
 // place only when it is complete, so a crash never leaves a half-written backup. The connection
 // stays open. Returns false and sets `error` when the copy could not be made (the old target is
-// then untouched).
+// then untouched). The live file itself (its name, its -wal or -shm) is refused as a target.
 bool copyDatabase(Connection& source, const QString& target, QString* error = nullptr);
+
+// The safety copy taken before the data is cleared or replaced: the day + ".sBAK", or, when
+// that exists already, the day + "-hhmmss.sBAK", so that a second run on a day keeps the copy
+// that holds what the first one cleared.
+QString safetyBackupPath(const QDateTime& now);
+
+// What a file offered as a backup is.
+enum class BackupCheck {
+    Valid,
+    Invalid, // damaged, another key, not a shop, or the live file itself
+    Newer,   // of a layout newer than this program's
+};
+// Opens `backup` on a connection of its own and checks it: our key opens it, quick_check reads
+// every page as "ok", the shop's tables are there, and it is not `liveFile`.
+BackupCheck checkBackup(const QString& backup, const QString& liveFile);
+
+enum class RestoreResult { Done, Invalid, Newer, InUse, Failed };
+// The words for a refused or failed restore (empty for Done).
+QString restoreMessage(RestoreResult result);
+
+// Replaces the contents of the shop database behind `live` with `backup`, never touching the
+// file's bytes from outside SQLite: the backup is checked first; `live` then takes the file in
+// exclusive locking mode without waiting (InUse while another connection has it open), a safety
+// copy is taken to `safetyCopy`, and the backup interface writes the backup into the live file
+// in one transaction, its log checkpointed and an older layout upgraded. `live` goes back to
+// shared locking at the end. Any failure leaves the live file as it was (`error` says why).
+// Nothing of `live` may be reading meanwhile (statements reset, views closed).
+RestoreResult restoreDatabase(Connection& live, const QString& backup, const QString& safetyCopy,
+                              QString* error = nullptr);
+// The same on a connection of its own to `liveFile`.
+RestoreResult restoreDatabase(const QString& liveFile, const QString& backup, const QString& safetyCopy,
+                              QString* error = nullptr);
 
 } // namespace shop::db

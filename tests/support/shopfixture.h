@@ -22,6 +22,8 @@ public:
     QString path(const QString& name) const;
     db::Connection& db() { return *connection_; }
     void reopen();
+    // Lets go of the file (restore needs it to itself); reopen() takes it again.
+    void close() { connection_.reset(); }
 
 private:
     QTemporaryDir dir_;

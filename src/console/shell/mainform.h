@@ -23,6 +23,7 @@ class goodsquerysheet;
 class pricesheet;
 class MemberPage;
 class SellerPage;
+class SettingPage;
 class TDM;
 class DayPage;        // statistics
 class MonthPage;      // statistics
@@ -125,6 +126,7 @@ public:
     // ---- Settings (mainform_settings.cpp) ----
     void settingsClick();     // 选项设置 (full rights): settingSheet
     void servicesShopClick(); // 增值服务: modal value-added services window
+    SettingPage* settingSheet = nullptr;
     // ---- end Settings ----
 
     // Background requests still running (tests wait for them).

@@ -1,4 +1,5 @@
 #include "console/goods/goodsquerypage.h"
+#include "console/maintenance/settingpage.h"
 #include "console/shell/aboutform.h"
 #include "console/shell/ribbon.h"
 #include "console/shell/sellerpage.h"
@@ -135,16 +136,13 @@ TEST(ConsoleMainWindow, FullRightsOpenTheUserPageAndPassTheGuardOfTheOtherEntrie
     press(*console.form, QStringLiteral("用户管理"));
     EXPECT_TRUE(console.seam.texts().isEmpty());
     EXPECT_EQ(console.form->currentPage(), console.form->sellerSheet);
-    // The guarded entries reach their commands (their pages are not built yet).
+    press(*console.form, QStringLiteral("选项设置"));
+    EXPECT_TRUE(console.seam.texts().isEmpty());
+    EXPECT_EQ(console.form->currentPage(), console.form->settingSheet);
+    // The other guarded entries reach their pages.
     press(*console.form, QStringLiteral("库存统计"));
     EXPECT_TRUE(console.seam.texts().isEmpty());
     EXPECT_EQ(console.form->currentPage(), console.form->kucunSheet);
-    for (const char16_t* text : {u"选项设置"}) {
-        console.seam.clear();
-        press(*console.form, QString::fromUtf16(text));
-        EXPECT_EQ(console.seam.texts(), QStringList{QStringLiteral("该功能尚未提供")})
-            << QString::fromUtf16(text).toStdString();
-    }
     console.seam.clear();
     press(*console.form, QStringLiteral("商品查询"));
     EXPECT_TRUE(console.seam.texts().isEmpty());
