@@ -268,6 +268,14 @@ void addReturnedFromColumn(Connection& connection) {
     connection.execScript(QStringLiteral("CREATE INDEX IF NOT EXISTS order_detail_src ON order_detail(src_order_id)"));
 }
 
+// The business analysis reads one item's lines through order_detail(goods_id), and a member's
+// orders by card number without regard to letter case, the way member.card_id compares.
+void createAnalysisIndexes(Connection& connection) {
+    connection.execScript(QStringLiteral("CREATE INDEX IF NOT EXISTS order_detail_goods ON order_detail(goods_id)"));
+    connection.execScript(
+        QStringLiteral("CREATE INDEX IF NOT EXISTS orderlist_card_nocase ON orderlist(card_id COLLATE NOCASE)"));
+}
+
 void createTablesIndexesTriggers(Connection& connection, bool uniqueCardIndex) {
     for (const char* sql : kTables) {
         addMissingColumns(connection, QString::fromUtf8(sql));
@@ -290,6 +298,7 @@ void createTablesIndexesTriggers(Connection& connection, bool uniqueCardIndex) {
     createNoCaseGoodsIndexes(connection);
     createBirthdayIndex(connection);
     addReturnedFromColumn(connection);
+    createAnalysisIndexes(connection);
     connection.execScript(QString::fromUtf8(kStockTrigger));
 }
 
@@ -309,6 +318,8 @@ const std::function<void(Connection&)> kUpgradeSteps[] = {
     [](Connection& c) { createBirthdayIndex(c); },
     // 3 -> 4: returned lines name the receipt they came from.
     [](Connection& c) { addReturnedFromColumn(c); },
+    // 4 -> 5: the business analysis finds an item's lines and a member's orders by index.
+    [](Connection& c) { createAnalysisIndexes(c); },
 };
 static_assert(std::size(kUpgradeSteps) == kSchemaVersion);
 
