@@ -1,6 +1,7 @@
 #include "console/services/zengzhiform.h"
 
 #include "console/services/analysispage.h"
+#include "console/services/cloudpassword.h"
 #include "console/shell/consoledm.h"
 #include "db/dberror.h"
 #include "db/messages.h"
@@ -25,8 +26,8 @@ QRect zengzhiPlacement(const QSize& mainSize) {
     return {left, 160, width, height};
 }
 
-Tzengzhifrm::Tzengzhifrm(TDM& dm, QString siteBase, QWidget* parent)
-    : QDialog(parent), dm_(dm), siteBase_(std::move(siteBase)) {
+Tzengzhifrm::Tzengzhifrm(TDM& dm, const CloudCalls& cloud, QWidget* parent)
+    : QDialog(parent), dm_(dm), apiBase_(cloud.apiBase()), siteBase_(cloud.siteBase()) {
     setWindowTitle(QStringLiteral("增值服务"));
     PageControl1 = new QStackedWidget(this);
 
@@ -60,6 +61,7 @@ Tzengzhifrm::Tzengzhifrm(TDM& dm, QString siteBase, QWidget* parent)
     pswPanel->hide();
     connect(pswBtn, &QPushButton::clicked, this, &Tzengzhifrm::togglePasswordPanel);
     connect(pswCloseBtn, &QPushButton::clicked, this, &Tzengzhifrm::hidePasswordPanel);
+    connect(pswOkBtn, &QPushButton::clicked, this, &Tzengzhifrm::pswOkBtnClick);
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(yejiBtn);
@@ -130,6 +132,38 @@ void Tzengzhifrm::togglePasswordPanel() {
     }
     pswPanel->show();
     pswEdit1->setFocus();
+}
+
+void Tzengzhifrm::pswOkBtnClick() {
+    if (pswEdit1->text() != pswEdit2->text()) {
+        ShowWarning(QStringLiteral("密码不一致，请重新输入"), this);
+        return;
+    }
+    if (dm_.ShopId.isEmpty()) {
+        ShowError(QStringLiteral("店铺ID为空，无法设置云服务密码。"), this);
+        return;
+    }
+    // Only the digest goes to the thread and the cloud.
+    const QString digest = passwordDigest(pswEdit2->text());
+    pswOkBtn->setEnabled(false);
+    calls_.run<PasswordAnswer>(
+        [api = apiBase_, shopId = dm_.ShopId, digest] { return postPassword(cloudTransport(), api, shopId, digest); },
+        [this](PasswordAnswer answer) {
+            pswOkBtn->setEnabled(true);
+            switch (answer) {
+            case PasswordAnswer::Stored:
+                ShowNotice(QStringLiteral("密码修改成功！"), this);
+                hidePasswordPanel();
+                break;
+            case PasswordAnswer::Refused:
+                ShowError(QStringLiteral("云服务没有接受新密码，密码没有修改。"), this);
+                break;
+            case PasswordAnswer::NoAnswer:
+                ShowError(QStringLiteral("无法连接云服务，密码没有修改。"), this);
+                break;
+            }
+            emit passwordAnswered();
+        });
 }
 
 void Tzengzhifrm::hidePasswordPanel() {

@@ -5,6 +5,7 @@
 
 #include "console/services/serviceswitches.h"
 #include "console/shell/background.h"
+#include "console/shell/cloudcalls.h"
 
 #include <QDialog>
 #include <QRect>
@@ -30,8 +31,9 @@ QRect zengzhiPlacement(const QSize& mainSize);
 class Tzengzhifrm : public QDialog {
     Q_OBJECT
 public:
-    // `siteBase`: the shop's web site (cloud.ini), for the address of the WeChat-binding page.
-    Tzengzhifrm(TDM& dm, QString siteBase, QWidget* parent = nullptr);
+    // `cloud`: the shop's cloud addresses (the API for the password, the web site for the address
+    // of the WeChat-binding page).
+    Tzengzhifrm(TDM& dm, const CloudCalls& cloud, QWidget* parent = nullptr);
     ~Tzengzhifrm() override;
 
     // True when no switch is being written and no analysis runs.
@@ -53,13 +55,17 @@ public:
 signals:
     // A switch's write ended (stored, or put back after a failure).
     void switchStored(int index);
+    // The password request came back (whatever its answer).
+    void passwordAnswered();
 
 private:
     void switchClick(int index, bool on);
     void togglePasswordPanel();
     void hidePasswordPanel();
+    void pswOkBtnClick();
 
     TDM& dm_;
+    QString apiBase_;
     QString siteBase_;
     BackgroundCalls calls_;
 };

@@ -11,7 +11,7 @@ void TmainForm::settingsClick() {
 }
 
 void TmainForm::servicesShopClick() {
-    Tzengzhifrm form(dm(), cloud_.siteBase(), this);
+    Tzengzhifrm form(dm(), cloud_, this);
     form.setGeometry(zengzhiPlacement(size()));
     ui::execModal(form);
 }
