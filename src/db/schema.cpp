@@ -275,6 +275,13 @@ void indexGoodsCategoryAndSaleLines(Connection& connection) {
                                          "CREATE INDEX IF NOT EXISTS order_detail_goods ON order_detail(goods_id)"));
 }
 
+// The business analysis reads a member's orders by card number without regard to letter case,
+// the way member.card_id compares.
+void indexOrdersByCardNoCase(Connection& connection) {
+    connection.execScript(
+        QStringLiteral("CREATE INDEX IF NOT EXISTS orderlist_card_nocase ON orderlist(card_id COLLATE NOCASE)"));
+}
+
 void createTablesIndexesTriggers(Connection& connection, bool uniqueCardIndex) {
     for (const char* sql : kTables) {
         addMissingColumns(connection, QString::fromUtf8(sql));
@@ -298,6 +305,7 @@ void createTablesIndexesTriggers(Connection& connection, bool uniqueCardIndex) {
     createBirthdayIndex(connection);
     addReturnedFromColumn(connection);
     indexGoodsCategoryAndSaleLines(connection);
+    indexOrdersByCardNoCase(connection);
     connection.execScript(QString::fromUtf8(kStockTrigger));
 }
 
@@ -319,6 +327,8 @@ const std::function<void(Connection&)> kUpgradeSteps[] = {
     [](Connection& c) { addReturnedFromColumn(c); },
     // 4 -> 5: category lists and the sold-or-not check of deletions use indexes.
     [](Connection& c) { indexGoodsCategoryAndSaleLines(c); },
+    // 5 -> 6: the business analysis finds a member's orders by index.
+    [](Connection& c) { indexOrdersByCardNoCase(c); },
 };
 static_assert(std::size(kUpgradeSteps) == kSchemaVersion);
 

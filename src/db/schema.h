@@ -10,7 +10,7 @@
 namespace shop::db {
 
 // The layout version this build writes into PRAGMA user_version.
-inline constexpr int kSchemaVersion = 5;
+inline constexpr int kSchemaVersion = 6;
 
 // Columns that the till adds to an older file at every start, in this order, each only when
 // missing: "ALTER TABLE table add column type[ DEFAULT d]". The layout's own top-up leaves them

@@ -1,6 +1,7 @@
 // The ribbon commands of the shop settings page and the value-added services window.
-// The services window says "该功能尚未提供" until it is built here.
+#include "console/services/zengzhiform.h"
 #include "console/shell/mainform.h"
+#include "platform/uiseam.h"
 
 #include "console/maintenance/settingpage.h"
 #include "console/shell/consoledm.h"
@@ -18,7 +19,9 @@ void TmainForm::settingsClick() {
 }
 
 void TmainForm::servicesShopClick() {
-    notProvided();
+    Tzengzhifrm form(dm(), cloud_, this);
+    form.setGeometry(zengzhiPlacement(size()));
+    ui::execModal(form);
 }
 
 } // namespace shop::console
