@@ -3,6 +3,7 @@
 #include "cloud/cloudconfig.h"
 #include "console/shell/consoledm.h"
 #include "console/wizard/firstrunsetup.h"
+#include "db/dberror.h"
 #include "db/messages.h"
 
 #include <QComboBox>
@@ -199,6 +200,15 @@ bool TwizardForm::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
+void TwizardForm::refreshShopInfo() {
+    try {
+        dm_.shopInfo.refresh();
+    } catch (const db::DbError& e) {
+        // What was typed is stored; only the console's view of it could not be read again.
+        ShowError(e.message(), this);
+    }
+}
+
 void TwizardForm::step1BtnClick() {
     const QString name = shopnameEdit->text();
     if (const std::optional<QString> problem = checkShopText(QStringLiteral("店铺名称"), name)) {
@@ -211,7 +221,7 @@ void TwizardForm::step1BtnClick() {
         shopnameEdit->setFocus();
         return;
     }
-    dm_.shopInfo.refresh();
+    refreshShopInfo();
     showSheet(TabSheet2);
 }
 
@@ -228,7 +238,7 @@ void TwizardForm::step2BtnClick() {
         printtitleEdit->setFocus();
         return;
     }
-    dm_.shopInfo.refresh();
+    refreshShopInfo();
     showSheet(TabSheet3);
     loadQrPage();
 }

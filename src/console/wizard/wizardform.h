@@ -88,6 +88,7 @@ private:
     QWidget* buildWechatPage();
     void showSheet(QWidget* sheet);
     void loadQrPage();
+    void refreshShopInfo();
 
     TDM& dm_;
     std::optional<cloud::Fields> profile_;

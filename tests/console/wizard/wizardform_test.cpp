@@ -301,8 +301,16 @@ TEST_F(FirstRunWizard, ClosingTheWindowKeepsWhatTheEarlierPagesStored) {
         // Offline nothing is asked for and nothing is sent.
         EXPECT_EQ(console.form->pendingRequests(), 0);
     }
-    // Left at page 1 the name is still empty: the wizard comes again.
+    // Left at page 1 the name is still empty: the wizard comes again; so it does after going
+    // through every page with the name left empty.
     c.exec(u"update shop_info set shop_name=''"_s);
+    EXPECT_TRUE(startConsole([](TwizardForm& w) {
+        fillShopPage(w, QString(), 0);
+        fillPrintPage(w, QString(), 0);
+        press(Qt::Key_Return);
+        EXPECT_EQ(w.result(), int(QDialog::Accepted));
+    }));
+    EXPECT_EQ(shopInfoRow(c), u"|新标题|欢迎再来||0"_s);
     EXPECT_TRUE(startConsole([](TwizardForm&) { press(Qt::Key_Escape); }));
 }
 
@@ -367,12 +375,16 @@ TEST_F(FirstRunWizard, AFailedWriteSaysWhyAndStaysOnItsPage) {
 TEST_F(FirstRunWizard, WithoutAShopIdFinishingOnlyClosesTheWindow) {
     test::FakeCloud cloud;
     cloud.answer("/common/shop/check_network", R"({"success":"0"})");
+    // The code page may be a bare picture.
+    cloud.answer("/getqrcode.php", pngPicture().toStdString());
     test::LoopbackTransport transport;
     cloud.configure(console.shop.folder());
     ASSERT_TRUE(startConsole([&](TwizardForm& w) {
         fillShopPage(w, u"悦然"_s, 3);
         fillPrintPage(w, u"悦然"_s, 0);
         waitForCodePage(w);
+        const QVariant picture = w.WebBrowser1->document()->resource(QTextDocument::ImageResource, QUrl(w.qrAddress()));
+        EXPECT_EQ(picture.value<QImage>().size(), QSize(41, 41));
         press(Qt::Key_Return);
         EXPECT_EQ(w.result(), int(QDialog::Accepted));
         EXPECT_FALSE(w.profileMessage().has_value());
@@ -390,8 +402,8 @@ TEST_F(FirstRunWizard, ACloudThatNeverAnswersHoldsNothingUp) {
     ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
     test::CloudIni ini;
     ini.api = u"http://127.0.0.1:%1"_s.arg(silent.serverPort());
-    ini.connectTimeout = 1;
-    ini.timeout = 1;
+    ini.connectTimeout = 2;
+    ini.timeout = 2;
     test::writeCloudIni(ini);
     // The console's own start-up requests fail at once; the wizard's go through the HTTP client.
     struct Offline {
@@ -422,12 +434,12 @@ TEST_F(FirstRunWizard, ACloudThatNeverAnswersHoldsNothingUp) {
         // The window closes at once, also while the page is still coming: its request ends with it.
         EXPECT_LT(clock.elapsed(), 800) << finish;
         if (finish) {
-            EXPECT_GE(loading, 900);
-            EXPECT_LT(loading, 3000);
+            EXPECT_GE(loading, 1900);
+            EXPECT_LT(loading, 4000);
             // The profile goes out behind the window and gives up within the time-out.
             clock.restart();
             waitForConsoleRequests();
-            EXPECT_LT(clock.elapsed(), 3000);
+            EXPECT_LT(clock.elapsed(), 4000);
         }
     }
 }
