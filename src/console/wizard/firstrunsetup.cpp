@@ -146,9 +146,9 @@ std::optional<QString> saveReceiptSetup(db::Connection& connection, const QStrin
         transaction.commit();
     } catch (const db::DbError& e) {
         if (fileWritten && !restoreFile(settingsPath, existed, oldBytes))
-            return QStringLiteral("小票标题没有保存：%1\n收银台设置文件“%"
-                                  "2”已写入新的打印机，但无法改回，请在收银台设置中检查打印机。")
-                .arg(e.message(), settingsPath);
+            return QStringLiteral("小票标题没有保存：") + e.message() +
+                   QStringLiteral("\n收银台设置文件“%1”已写入新的打印机，但无法改回，请在收银台设置中检查打印机。")
+                       .arg(settingsPath);
         return QStringLiteral("小票标题没有保存：") + e.message();
     }
     return std::nullopt;
