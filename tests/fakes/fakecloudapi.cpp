@@ -163,6 +163,20 @@ void FakeCloudApi::handle(const httplib::Request& http, httplib::Response& respo
         response.set_content(bytes(qrPicture(card)), "image/jpeg");
         return;
     }
+    if (request.path == u"/getqrcode.php") {
+        // The page with the code that links a shop to its WeChat notices: the shop's picture.
+        {
+            std::lock_guard lock(mutex_);
+            requests_.push_back(request);
+        }
+        arrived_.notify_all();
+        const QString shopId = QString::fromStdString(http.get_param_value("shopid"));
+        const QString page = QStringLiteral("<html><body><p align=\"center\"><img src=\"%1\" width=\"180\" "
+                                            "height=\"180\"></p></body></html>")
+                                 .arg(memberQrPath(shopId).toHtmlEscaped());
+        response.set_content(bytes(page.toUtf8()), "text/html; charset=utf-8");
+        return;
+    }
     Answer answer;
     {
         std::lock_guard lock(mutex_);

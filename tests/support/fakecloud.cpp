@@ -11,7 +11,9 @@ FakeCloud::FakeCloud() {
         bool found = false;
         {
             std::lock_guard lock(mutex_);
-            requests_.append(QString::fromStdString(req.method + " " + req.path +
+            // The query, when there is one, as it was sent.
+            const std::string target = req.target.find('?') != std::string::npos ? req.target : req.path;
+            requests_.append(QString::fromStdString(req.method + " " + target +
                                                     (req.body.empty() ? std::string() : " " + req.body)));
             const auto it = answers_.find(req.path);
             found = it != answers_.end();

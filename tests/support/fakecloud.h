@@ -24,7 +24,7 @@ public:
     QString base() const;
     // Answers to the paths; a path without an answer gets 404.
     void answer(const std::string& path, std::string body);
-    // Requests as they came: "POST /path body" or "GET /path".
+    // Requests as they came: "POST /path body" or "GET /path" ("GET /path?query" with a query).
     QStringList requests() const;
     // Writes cloud.ini of the shop folder so that its API and web site are this server.
     void configure(const QString& shopFolder) const;

@@ -219,10 +219,6 @@ void TmainForm::showStartPage() {
                              });
 }
 
-void TmainForm::openFirstRunWizard() {
-    ShowNotice(QStringLiteral("首次使用向导：该功能尚未提供"), this);
-}
-
 bool TmainForm::CheckFullRights() {
     if (session_.FullRights)
         return true;

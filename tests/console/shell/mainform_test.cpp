@@ -156,12 +156,15 @@ TEST(ConsoleMainWindow, FirstRunWizardFollowsTheLoginOnlyForAShopWithoutItsOwnNa
         console.shop.db().exec(QStringLiteral("update shop_info set shop_name=:n"),
                                {{QStringLiteral("n"), QString::fromUtf16(name)}});
         bool loggedInFirst = false;
-        console.seam.onMessage = [&](const ui::RecordingSeam::Message&) { loggedInFirst = console.session.LoggedIn; };
         console.loginWith(QString::fromUtf16(db::kInitialAdminPassword));
+        console.seam.modals.push_back([&](QDialog&) {
+            loggedInFirst = console.session.LoggedIn;
+            return 0;
+        });
         ASSERT_TRUE(console.start());
-        const bool shown = console.seam.texts().contains(QStringLiteral("首次使用向导：该功能尚未提供"));
+        const bool shown = console.seam.modalTitles.contains(QStringLiteral("初次使用，请先进行简短的三步设置"));
         EXPECT_EQ(shown, wizard) << QString::fromUtf16(name).toStdString() << " "
-                                 << console.seam.texts().join(u'|').toStdString();
+                                 << console.seam.modalTitles.join(u'|').toStdString();
         if (wizard) {
             EXPECT_TRUE(loggedInFirst);
         }
