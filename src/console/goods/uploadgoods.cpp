@@ -1,6 +1,9 @@
 #include "console/goods/uploadgoods.h"
 
+#include "console/goods/goodspage.h"
 #include "console/members/uploadprogress.h"
+#include "console/shell/cloudcalls.h"
+#include "console/shell/consoledm.h"
 #include "platform/clock.h"
 
 namespace shop::console {
@@ -48,6 +51,11 @@ void uploadGoods(QWidget* parent, const QString& databasePath, const QString& ap
     runUploadWithProgress(parent, QStringLiteral("上报库存"), databasePath,
                           goodsUpload(apiBase, shopId, Clock::now().toLocalTime().date()), std::move(post),
                           QStringLiteral("商品库存信息已上报到云数据库"), QStringLiteral("商品库存信息上报失败："));
+}
+
+void Goodsbrwsheet::upStoreBtnClick() {
+    const CloudCalls cloud = CloudCalls::forShop();
+    uploadGoods(this, dm_.connection().path(), cloud.apiBase(), dm_.ShopId, transportPost(cloudTransport()));
 }
 
 } // namespace shop::console

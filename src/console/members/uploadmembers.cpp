@@ -1,6 +1,9 @@
 #include "console/members/uploadmembers.h"
 
+#include "console/members/memberpage.h"
 #include "console/members/uploadprogress.h"
+#include "console/shell/cloudcalls.h"
+#include "console/shell/consoledm.h"
 
 namespace shop::console {
 
@@ -51,6 +54,11 @@ void uploadMembers(QWidget* parent, const QString& databasePath, const QString& 
     runUploadWithProgress(parent, QStringLiteral("会员同步到云端"), databasePath, memberUpload(apiBase, shopId),
                           std::move(post), QStringLiteral("会员信息已上报到云数据库"),
                           QStringLiteral("会员信息上报失败："));
+}
+
+void MemberPage::upMemberBtnClick() {
+    const CloudCalls cloud = CloudCalls::forShop();
+    uploadMembers(this, dm_.connection().path(), cloud.apiBase(), dm_.ShopId, transportPost(cloudTransport()));
 }
 
 } // namespace shop::console
