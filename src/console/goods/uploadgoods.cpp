@@ -13,8 +13,10 @@ namespace {
 void appendMember(QByteArray& out, const char* key, const QString& value) {
     if (out.endsWith('{') == false)
         out += ',';
-    cloud::appendJsonString(out, QString::fromLatin1(key));
-    out += ':';
+    // The keys are plain ASCII: they go in as they are, without escaping.
+    out += '"';
+    out += key;
+    out += "\":";
     cloud::appendJsonString(out, value);
 }
 
