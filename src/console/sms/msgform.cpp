@@ -552,6 +552,15 @@ void TmsgForm::runSend(std::shared_ptr<SmsSend> send, bool fresh) {
         [send, fresh, journalPath = smsJournalPath(), logPath = cloud::smsLogPath(), cancel = cancel_, label] {
             SmsJournal journal(journalPath);
             auto result = std::make_shared<SmsBatchResult>();
+            // A send that did not end keeps its journal until its account takes it up.
+            if (fresh) {
+                if (const std::optional<SmsSend> earlier = journal.read()) {
+                    result->earlierUnfinished = true;
+                    result->earlierAccount = earlier->account;
+                    result->unsent = send->numbers;
+                    return result;
+                }
+            }
             if (fresh && !journal.begin(*send)) {
                 result->journalFailed = true;
                 result->unsent = send->numbers;
@@ -591,6 +600,10 @@ void TmsgForm::batchesDone(const SmsBatchResult& result, const QStringList& inva
     cancelBtn = nullptr;
     cancel_.reset();
     sendBtn->setEnabled(true);
+    if (result.earlierUnfinished)
+        return ShowNotice(
+            QStringLiteral("账号%1上次群发没有完成，请先用该账号登录，继续或结束上次群发。").arg(result.earlierAccount),
+            this);
     showSendResult(result, invalid);
     if (result.noAnswer) {
         ShowNotice(kSendPaused, this);

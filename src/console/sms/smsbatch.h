@@ -31,6 +31,9 @@ struct SmsBatchResult {
     bool cancelled = false;
     bool noAnswer = false;      // a batch got no answer: the send is paused, its journal kept
     bool journalFailed = false; // the journal could not be written: nothing more went out
+    // Not sent: an earlier send of `earlierAccount` is still in the journal.
+    bool earlierUnfinished = false;
+    QString earlierAccount;
 };
 
 // The points of a send, for the tests that kill the program at each.

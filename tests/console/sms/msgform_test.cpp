@@ -404,6 +404,29 @@ TEST_F(ConsoleSmsWindow, APausedSendIsTakenUpAtTheNextOpening) {
     }
 }
 
+// Another account's send still in the journal is not overwritten by a new send: the owner is
+// told whose it is and nothing goes out.
+TEST_F(ConsoleSmsWindow, AnotherAccountsUnfinishedSendKeepsItsJournal) {
+    SmsJournal journal(smsJournalPath());
+    const SmsSend earlier =
+        newSmsSend(QStringLiteral("other"), QStringLiteral("旧"), {QStringLiteral("13800000009")}, {});
+    ASSERT_TRUE(journal.begin(earlier));
+    account(QStringLiteral("shop'01"), QStringLiteral("密码1"));
+    open();
+    ASSERT_TRUE(form->loggedIn());
+    EXPECT_TRUE(seam.messages.isEmpty()); // not this account's: no question
+    form->tabs->setCurrentIndex(1);
+    typeInto(form->numbersBox, QStringLiteral("13800138000"));
+    typeInto(form->messageBox, QStringLiteral("新"));
+    click(form->sendBtn);
+    EXPECT_EQ(seam.lastText(), QStringLiteral("账号other上次群发没有完成，请先用该账号登录，继续或结束上次群发。"));
+    EXPECT_TRUE(gateway.sent().empty());
+    const std::optional<SmsSend> kept = journal.read();
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->key, earlier.key);
+    EXPECT_TRUE(form->sendBtn->isEnabled());
+}
+
 TEST_F(ConsoleSmsWindow, PasswordMistakesAreNamedInOrderAndTheNewOneIsStoredLoggedOut) {
     account(QStringLiteral("nobody"), QStringLiteral("old"));
     const struct {
