@@ -122,21 +122,36 @@ int SkInit(const char* servers, const char* user, const char* pass, int, const c
     return kSmsNoAnswer;
 }
 
-int SkMultiSend(int kind, const char*, const char*, const char* mobiles, const char* content, char* accepted,
-                char* refused, int* acceptedLength, int* refusedLength) {
+namespace {
+
+int multiSend(FormFields fields, const char* mobiles, const char* content, char* accepted, char* refused,
+              int* acceptedLength, int* refusedLength) {
     Session& s = session();
     const std::lock_guard lock(s.mutex);
     GatewayAnswer answer;
-    if (s.open)
-        answer = call(s.base, "send",
-                      {{"session", s.token},
-                       {"kind", QByteArray::number(kind)},
-                       {"mobiles", bytesOf(mobiles)},
-                       {"content", bytesOf(content)}},
-                      s.limits);
+    if (s.open) {
+        fields.insert(fields.begin(), {"session", s.token});
+        fields.push_back({"mobiles", bytesOf(mobiles)});
+        fields.push_back({"content", bytesOf(content)});
+        answer = call(s.base, "send", fields, s.limits);
+    }
     giveBack(answer.values["accepted"], accepted, acceptedLength);
     giveBack(answer.values["refused"], refused, refusedLength);
     return answer.result;
+}
+
+} // namespace
+
+int SkMultiSend(int kind, const char*, const char*, const char* mobiles, const char* content, char* accepted,
+                char* refused, int* acceptedLength, int* refusedLength) {
+    return multiSend({{"kind", QByteArray::number(kind)}}, mobiles, content, accepted, refused, acceptedLength,
+                     refusedLength);
+}
+
+int SkMultiSendBatch(const char* key, int batch, int kind, const char* mobiles, const char* content, char* accepted,
+                     char* refused, int* acceptedLength, int* refusedLength) {
+    return multiSend({{"kind", QByteArray::number(kind)}, {"key", bytesOf(key)}, {"batch", QByteArray::number(batch)}},
+                     mobiles, content, accepted, refused, acceptedLength, refusedLength);
 }
 
 int SkQueryAccu(int* balance) {

@@ -13,6 +13,8 @@
 //
 //     login     user, pass                       result, session
 //     send      session, kind, mobiles, content  result, accepted, refused   (numbers, one a line)
+//               [key, batch]                     a key and batch answered before: the first
+//                                                answer again, nothing sent
 //     balance   session                          result, balance             (in tenths of a message)
 //     password  session, pass                    result
 //     check     session, content                 result, reason
@@ -38,6 +40,11 @@ int SkInit(const char* servers, const char* user, const char* pass, int, const c
 // did not check; -2: no number or no text.
 int SkMultiSend(int kind, const char*, const char*, const char* mobiles, const char* content, char* accepted,
                 char* refused, int* acceptedLength, int* refusedLength);
+// SkMultiSend of one batch of a larger send: `key` names the send, `batch` the batch within it.
+// A batch asked again under the same key and number (after a crash or a lost answer) is answered
+// by the gateway from its first answer and goes out only if it never arrived.
+int SkMultiSendBatch(const char* key, int batch, int kind, const char* mobiles, const char* content, char* accepted,
+                     char* refused, int* acceptedLength, int* refusedLength);
 // Messages left on the account, in tenths: `*balance` receives it. 0: read.
 int SkQueryAccu(int* balance);
 // Changes the account's password. 0: changed.

@@ -41,32 +41,39 @@ QString uploadDateText(const QVariant& value) {
 
 void appendJsonString(QByteArray& out, const QString& text) {
     static const char hex[] = "0123456789abcdef";
+    const QByteArray utf8 = text.toUtf8();
     out += '"';
-    for (const char c : text.toUtf8()) {
-        const auto u = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (u < 0x20) {
-            switch (c) {
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            default:
-                out += "\\u00";
-                out += hex[u >> 4];
-                out += hex[u & 15];
-            }
-        } else {
-            out += c;
+    // Runs of plain bytes go in whole; only quotes, backslashes and control characters are escaped.
+    qsizetype plainFrom = 0;
+    for (qsizetype i = 0; i < utf8.size(); ++i) {
+        const auto u = static_cast<unsigned char>(utf8[i]);
+        if (u >= 0x20 && u != '"' && u != '\\')
+            continue;
+        out.append(utf8.constData() + plainFrom, i - plainFrom);
+        plainFrom = i + 1;
+        switch (u) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            out += "\\u00";
+            out += hex[u >> 4];
+            out += hex[u & 15];
         }
     }
+    out.append(utf8.constData() + plainFrom, utf8.size() - plainFrom);
     out += '"';
 }
 
@@ -94,13 +101,16 @@ UploadOutcome runTableUpload(const QString& databasePath, const TableUpload& upl
         query.setSql(upload.select);
         query.open();
         bool first = true;
+        qsizetype lastSize = 0;
         while (first || !query.eof()) {
             if (!first && cancel.load()) {
                 outcome.kind = UploadOutcome::Kind::Cancelled;
                 return outcome;
             }
             first = false;
-            QByteArray body = '{' + upload.head + "\"rows\":[";
+            QByteArray body;
+            body.reserve(lastSize + 64); // about the size of the last document
+            body += '{' + upload.head + "\"rows\":[";
             int rows = 0;
             for (; rows < kUploadBatchRows && !query.eof(); ++rows, query.next()) {
                 if (rows > 0)
@@ -108,6 +118,7 @@ UploadOutcome runTableUpload(const QString& databasePath, const TableUpload& upl
                 upload.writeRow(body, query);
             }
             body += "]}";
+            lastSize = body.size();
             const QString answer = post(upload.url, body);
             if (answer.isEmpty()) {
                 outcome.kind = UploadOutcome::Kind::NoConnection;

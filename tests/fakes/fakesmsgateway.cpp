@@ -59,6 +59,11 @@ void FakeSmsGateway::setDelay(int ms) {
     delayMs_ = ms;
 }
 
+void FakeSmsGateway::stallSends(int ms) {
+    std::lock_guard lock(mutex_);
+    stallSendsMs_ = ms;
+}
+
 void FakeSmsGateway::handle(const std::string& operation, const httplib::Request& request,
                             httplib::Response& response) {
     int delay = 0;
@@ -88,6 +93,11 @@ void FakeSmsGateway::handle(const std::string& operation, const httplib::Request
             }
         } else if (!in) {
             out = answer(1002); // no such session
+        } else if (const auto first = keyed_.find({session->second, fields["key"], fields["batch"]});
+                   operation == "send" && !fields["key"].isEmpty() && first != keyed_.end()) {
+            // A batch asked again: its first answer, and nothing goes out.
+            ++repeats_;
+            out = first->second;
         } else if (operation == "send") {
             Sent sent;
             sent.user = session->second;
@@ -114,6 +124,8 @@ void FakeSmsGateway::handle(const std::string& operation, const httplib::Request
             out = answer(sent.result, {{"accepted", accepted.join(QStringLiteral("\r\n"))},
                                        {"refused", refused.join(QStringLiteral("\r\n"))}});
             sent_.push_back(sent);
+            if (!fields["key"].isEmpty())
+                keyed_[{session->second, fields["key"], fields["batch"]}] = out;
         } else if (operation == "balance") {
             out = answer(0, {{"balance", QString::number(accounts_[session->second].second)}});
         } else if (operation == "password") {
@@ -133,6 +145,14 @@ void FakeSmsGateway::handle(const std::string& operation, const httplib::Request
         }
     }
     sentOne_.notify_all();
+    int stall = 0;
+    {
+        std::lock_guard lock(mutex_);
+        stall = operation == "send" ? stallSendsMs_ : 0;
+    }
+    // The send is taken; its answer is lost on the way back.
+    if (stall > 0 && !pause(std::chrono::milliseconds(stall)))
+        return;
     response.set_content(out, "text/plain; charset=GB18030");
 }
 
@@ -144,6 +164,21 @@ std::vector<FakeSmsGateway::Sent> FakeSmsGateway::sent() const {
 bool FakeSmsGateway::waitForSends(int n, int ms) const {
     std::unique_lock lock(mutex_);
     return sentOne_.wait_for(lock, std::chrono::milliseconds(ms), [&] { return int(sent_.size()) >= n; });
+}
+
+int FakeSmsGateway::repeats() const {
+    std::lock_guard lock(mutex_);
+    return repeats_;
+}
+
+std::map<QString, int> FakeSmsGateway::received(const QString& content) const {
+    std::lock_guard lock(mutex_);
+    std::map<QString, int> counts;
+    for (const Sent& s : sent_)
+        if (s.content == content)
+            for (const QString& number : s.received)
+                ++counts[number];
+    return counts;
 }
 
 int FakeSmsGateway::logins() const {

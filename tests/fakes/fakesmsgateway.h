@@ -1,6 +1,8 @@
 // The SMS gateway on loopback, speaking the protocol of cloud/sms.h: accounts, sessions, and a
 // record of every message sent. A test scripts the result codes of the next sends; without a
 // script a send costs 10 tenths of the balance a number and numbers past the balance are refused.
+// A send that names a key and batch is answered, when asked again under the same account, key and
+// batch, from its first answer, and nothing goes out again.
 #pragma once
 
 #include "fakeserver.h"
@@ -10,6 +12,8 @@
 
 #include <deque>
 #include <map>
+#include <string>
+#include <tuple>
 #include <vector>
 
 namespace shop::fake {
@@ -27,6 +31,8 @@ public:
     void scriptSends(const std::vector<int>& codes);
     // Each answer waits this long first.
     void setDelay(int ms);
+    // Sends are taken at once but answered only after this long.
+    void stallSends(int ms);
 
     struct Sent {
         QString user;
@@ -38,6 +44,10 @@ public:
     };
     std::vector<Sent> sent() const;
     bool waitForSends(int n, int ms = 5000) const;
+    // Sends answered from an earlier answer of their key and batch.
+    int repeats() const;
+    // How often each number received `content`.
+    std::map<QString, int> received(const QString& content) const;
     int logins() const;
     int logouts() const;
     // The request bodies as they came, for the encoding of the texts.
@@ -53,10 +63,13 @@ private:
     std::map<QByteArray, QString> sessions_;              // token -> user
     std::deque<int> scripted_;
     std::vector<Sent> sent_;
+    std::map<std::tuple<QString, QByteArray, QByteArray>, std::string> keyed_; // account, key, batch -> answer
+    int repeats_ = 0;
     std::vector<QByteArray> bodies_;
     int logins_ = 0;
     int logouts_ = 0;
     int delayMs_ = 0;
+    int stallSendsMs_ = 0;
     int nextToken_ = 1;
 };
 

@@ -1,6 +1,8 @@
 #include "support/fakecloud.h"
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QUrl>
 
 namespace shop::test {
@@ -15,10 +17,13 @@ FakeCloud::FakeCloud() {
             const std::string target = req.target.find('?') != std::string::npos ? req.target : req.path;
             requests_.append(QString::fromStdString(req.method + " " + target +
                                                     (req.body.empty() ? std::string() : " " + req.body)));
-            const auto it = answers_.find(req.path);
-            found = it != answers_.end();
-            if (found)
+            if (auto kept = keep(req.path, req.body)) {
+                found = true;
+                answer = *kept;
+            } else if (const auto it = answers_.find(req.path); it != answers_.end()) {
+                found = true;
                 answer = it->second;
+            }
         }
         if (found)
             res.set_content(answer, "application/json");
@@ -54,6 +59,48 @@ void FakeCloud::configure(const QString& shopFolder) const {
     QFile ini(shopFolder + QStringLiteral("cloud.ini"));
     if (ini.open(QIODevice::WriteOnly))
         ini.write(QStringLiteral("[cloud]\napi=%1\nsite=%1/site\n").arg(base()).toUtf8());
+}
+
+void FakeCloud::keepRows(const std::string& path, const QString& idKey) {
+    std::lock_guard lock(mutex_);
+    stores_[path] = RowStore{idKey, 0, {}, {}};
+}
+
+void FakeCloud::refuseDocument(const std::string& path, int n) {
+    std::lock_guard lock(mutex_);
+    stores_[path].refused.insert(n);
+}
+
+std::map<QString, QJsonObject> FakeCloud::rows(const std::string& path, const QString& shop) const {
+    std::lock_guard lock(mutex_);
+    const auto store = stores_.find(path);
+    if (store == stores_.end())
+        return {};
+    const auto kept = store->second.shops.find(shop);
+    return kept == store->second.shops.end() ? std::map<QString, QJsonObject>() : kept->second;
+}
+
+int FakeCloud::documents(const std::string& path) const {
+    std::lock_guard lock(mutex_);
+    const auto store = stores_.find(path);
+    return store == stores_.end() ? 0 : store->second.documents;
+}
+
+std::optional<std::string> FakeCloud::keep(const std::string& path, const std::string& body) {
+    const auto found = stores_.find(path);
+    if (found == stores_.end())
+        return std::nullopt;
+    RowStore& store = found->second;
+    const int number = ++store.documents;
+    const QJsonObject document = QJsonDocument::fromJson(QByteArray::fromStdString(body)).object();
+    const QString shop = document.value(QStringLiteral("shopid")).toString();
+    const QJsonValue rows = document.value(QStringLiteral("rows"));
+    if (store.refused.count(number) || shop.isEmpty() || !rows.isArray())
+        return std::string(R"({"success":"false"})");
+    auto& kept = store.shops[shop];
+    for (const QJsonValue& row : rows.toArray())
+        kept[row.toObject().value(store.idKey).toString()] = row.toObject();
+    return std::string(R"({"success":"true"})");
 }
 
 LoopbackTransport::LoopbackTransport() {

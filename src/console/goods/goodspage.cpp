@@ -178,10 +178,7 @@ Goodsbrwsheet::Goodsbrwsheet(TDM& dm, const ConsoleSession& session, QWidget* pa
     connect(addBtn, &QPushButton::clicked, this, &Goodsbrwsheet::addGoods);
     connect(deleteBtn, &QPushButton::clicked, this, &Goodsbrwsheet::deleteGoods);
     connect(editBtn, &QPushButton::clicked, this, &Goodsbrwsheet::editGoods);
-    connect(reportBtn, &QPushButton::clicked, this, [this] {
-        if (onReportStock)
-            onReportStock();
-    });
+    connect(reportBtn, &QPushButton::clicked, this, &Goodsbrwsheet::upStoreBtnClick);
     connect(goods1dbGrid, &DataGrid::rowActivated, this, &Goodsbrwsheet::editGoods);
     connect(svcAddBtn, &QPushButton::clicked, this, &Goodsbrwsheet::addService);
     connect(svcDeleteBtn, &QPushButton::clicked, this, &Goodsbrwsheet::deleteServices);

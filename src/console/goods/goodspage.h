@@ -83,8 +83,11 @@ public:
     void editCategory();
     void deleteCategory();
 
-    // Commands that another part of the back office carries out ("上报库存", "打印条码").
-    std::function<void()> onReportStock;
+    // "上报库存": every goods and service item to the shop's cloud account
+    // (console/goods/uploadgoods.cpp).
+    void upStoreBtnClick();
+
+    // A command that another part of the back office carries out ("打印条码").
     std::function<void()> onPrintBarcodes;
 
 protected:

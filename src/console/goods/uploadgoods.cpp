@@ -1,6 +1,9 @@
 #include "console/goods/uploadgoods.h"
 
+#include "console/goods/goodspage.h"
 #include "console/members/uploadprogress.h"
+#include "console/shell/cloudcalls.h"
+#include "console/shell/consoledm.h"
 #include "platform/clock.h"
 
 namespace shop::console {
@@ -10,8 +13,10 @@ namespace {
 void appendMember(QByteArray& out, const char* key, const QString& value) {
     if (out.endsWith('{') == false)
         out += ',';
-    cloud::appendJsonString(out, QString::fromLatin1(key));
-    out += ':';
+    // The keys are plain ASCII: they go in as they are, without escaping.
+    out += '"';
+    out += key;
+    out += "\":";
     cloud::appendJsonString(out, value);
 }
 
@@ -48,6 +53,11 @@ void uploadGoods(QWidget* parent, const QString& databasePath, const QString& ap
     runUploadWithProgress(parent, QStringLiteral("上报库存"), databasePath,
                           goodsUpload(apiBase, shopId, Clock::now().toLocalTime().date()), std::move(post),
                           QStringLiteral("商品库存信息已上报到云数据库"), QStringLiteral("商品库存信息上报失败："));
+}
+
+void Goodsbrwsheet::upStoreBtnClick() {
+    const CloudCalls cloud = CloudCalls::forShop();
+    uploadGoods(this, dm_.connection().path(), cloud.apiBase(), dm_.ShopId, transportPost(cloudTransport()));
 }
 
 } // namespace shop::console

@@ -123,10 +123,7 @@ MemberPage::MemberPage(TDM& dm, Hooks hooks, QWidget* parent)
     connect(rechargeBtn, &QPushButton::clicked, this, [this] { openRecharge({}); });
     connect(rechargeAction, &QAction::triggered, this, [this] { openRecharge(currentCard()); });
     connect(historyBtn, &QPushButton::clicked, this, &MemberPage::historyBtnClick);
-    connect(cloudBtn, &QPushButton::clicked, this, [this] {
-        if (hooks_.notProvided)
-            hooks_.notProvided();
-    });
+    connect(cloudBtn, &QPushButton::clicked, this, &MemberPage::upMemberBtnClick);
     connect(firstBtn, &QPushButton::clicked, this, [this] {
         if (!members_.visibleRows().empty())
             members_.setCurrent(members_.visibleRows().front());

@@ -49,6 +49,8 @@ public:
     // The recharge window, empty or on a card already looked up.
     void openRecharge(const QString& cardId);
     void historyBtnClick();
+    // "会员同步到云端": every member to the shop's cloud account (console/members/uploadmembers.cpp).
+    void upMemberBtnClick();
     void deleteBtnClick();
     // The member list from a CSV file (all or nothing; refused lines are listed) and out to one.
     void importBtnClick();

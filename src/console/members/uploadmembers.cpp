@@ -1,6 +1,9 @@
 #include "console/members/uploadmembers.h"
 
+#include "console/members/memberpage.h"
 #include "console/members/uploadprogress.h"
+#include "console/shell/cloudcalls.h"
+#include "console/shell/consoledm.h"
 
 namespace shop::console {
 
@@ -10,12 +13,15 @@ namespace {
 const char* const kMemberKeys[] = {"name",      "card_id",  "tel",           "email",   "addr",   "birthday",
                                    "lunar",     "mtype",    "discount",      "enddate", "remark", "status",
                                    "buy_times", "exchange", "totalrecharge", "balance", "addup"};
+constexpr int kEnddate = 9; // the one date-time member
 
-void appendMember(QByteArray& out, const QString& key, const QString& value, bool first) {
+// The keys are plain ASCII: they go in as they are, without escaping.
+void appendMember(QByteArray& out, const char* key, const QString& value, bool first) {
     if (!first)
         out += ',';
-    cloud::appendJsonString(out, key);
-    out += ':';
+    out += '"';
+    out += key;
+    out += "\":";
     cloud::appendJsonString(out, value);
 }
 
@@ -35,10 +41,8 @@ cloud::TableUpload memberUpload(const QString& apiBase, const QString& shopId) {
     upload.writeRow = [](QByteArray& out, const db::Query& row) {
         out += '{';
         for (int i = 0; i < int(std::size(kMemberKeys)); ++i) {
-            const QString key = QString::fromLatin1(kMemberKeys[i]);
             const QVariant value = row.value(i);
-            appendMember(out, key,
-                         key == QStringLiteral("enddate") ? cloud::uploadDateText(value) : cloud::uploadText(value),
+            appendMember(out, kMemberKeys[i], i == kEnddate ? cloud::uploadDateText(value) : cloud::uploadText(value),
                          i == 0);
         }
         out += '}';
@@ -51,6 +55,11 @@ void uploadMembers(QWidget* parent, const QString& databasePath, const QString& 
     runUploadWithProgress(parent, QStringLiteral("会员同步到云端"), databasePath, memberUpload(apiBase, shopId),
                           std::move(post), QStringLiteral("会员信息已上报到云数据库"),
                           QStringLiteral("会员信息上报失败："));
+}
+
+void MemberPage::upMemberBtnClick() {
+    const CloudCalls cloud = CloudCalls::forShop();
+    uploadMembers(this, dm_.connection().path(), cloud.apiBase(), dm_.ShopId, transportPost(cloudTransport()));
 }
 
 } // namespace shop::console

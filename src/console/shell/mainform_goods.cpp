@@ -19,7 +19,6 @@ namespace shop::console {
 Goodsbrwsheet* TmainForm::goodsPage() {
     if (!Goodsbrwsheet_) {
         Goodsbrwsheet_ = new Goodsbrwsheet(dm(), session(), pages);
-        Goodsbrwsheet_->onReportStock = [this] { notProvided(); };
         Goodsbrwsheet_->onPrintBarcodes = [this] { notProvided(); };
         addPage(Goodsbrwsheet_);
     }

@@ -7,6 +7,7 @@
 #include "console/sms/pswedit.h"
 #include "console/sms/smsaccount.h"
 #include "console/sms/smsbatch.h"
+#include "console/sms/smsjournal.h"
 #include "console/sms/smsrules.h"
 #include "db/dberror.h"
 #include "db/messages.h"
@@ -37,6 +38,7 @@ namespace shop::console {
 namespace {
 
 const QString kNotLoggedIn = QStringLiteral("登录状态：未登录");
+const QString kSendPaused = QStringLiteral("短信网关没有应答，群发已暂停，下次登录时可继续。");
 
 QPushButton* button(const QString& text, QWidget* parent) {
     auto* b = new QPushButton(text, parent);
@@ -390,6 +392,7 @@ void TmsgForm::showLoggedIn() {
     loggedIn_ = true;
     loginState->setText(QStringLiteral("登录状态：已登录"));
     accountState->setText(QStringLiteral("账号：") + user_);
+    resumeUnfinished();
 }
 
 void TmsgForm::logout() {
@@ -522,11 +525,17 @@ void TmsgForm::send() {
 }
 
 void TmsgForm::startBatches(const QStringList& valid, const QStringList& invalid, const QString& message) {
+    runSend(std::make_shared<SmsSend>(newSmsSend(user_, message, valid, invalid)), true);
+}
+
+void TmsgForm::runSend(std::shared_ptr<SmsSend> send, bool fresh) {
+    sendBtn->setEnabled(false);
     progress = new QDialog(this, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     progress->setWindowTitle(QStringLiteral("短信群发"));
     progress->setWindowModality(Qt::WindowModal);
     auto* p = new QVBoxLayout(progress);
-    progressText = new QLabel(QStringLiteral("正在发送：0/%1").arg(valid.size()), progress);
+    progressText =
+        new QLabel(QStringLiteral("正在发送：%1/%2").arg(send->answeredCount()).arg(send->numbers.size()), progress);
     progressText->setMinimumWidth(260);
     p->addWidget(progressText);
     cancelBtn = button(QStringLiteral("取消"), progress);
@@ -539,36 +548,41 @@ void TmsgForm::startBatches(const QStringList& valid, const QStringList& invalid
     progress->show();
 
     QPointer<QLabel> label = progressText;
-    const QString account = user_;
-    const QString logPath = cloud::smsLogPath();
     background_.run<std::shared_ptr<SmsBatchResult>>(
-        [valid, invalid, message, account, logPath, cancel = cancel_, label] {
-            auto result =
-                std::make_shared<SmsBatchResult>(sendInBatches(valid, message, *cancel, [label](int sent, int all) {
-                    QMetaObject::invokeMethod(
-                        label,
-                        [label, sent, all] {
-                            if (label)
-                                label->setText(QStringLiteral("正在发送：%1/%2").arg(sent).arg(all));
-                        },
-                        Qt::QueuedConnection);
-                }));
-            if (result->sent > 0 || !result->noAnswer)
-                cloud::prependSmsLog(logPath,
-                                     consoleSmsEntry(Clock::now(), account, message, sendStatusText(result->code),
-                                                     result->accepted, result->refused + invalid));
+        [send, fresh, journalPath = smsJournalPath(), logPath = cloud::smsLogPath(), cancel = cancel_, label] {
+            SmsJournal journal(journalPath);
+            auto result = std::make_shared<SmsBatchResult>();
+            // A send that did not end keeps its journal until its account takes it up.
+            if (fresh) {
+                if (const std::optional<SmsSend> earlier = journal.read()) {
+                    result->earlierUnfinished = true;
+                    result->earlierAccount = earlier->account;
+                    result->unsent = send->numbers;
+                    return result;
+                }
+            }
+            if (fresh && !journal.begin(*send)) {
+                result->journalFailed = true;
+                result->unsent = send->numbers;
+                return result;
+            }
+            *result = continueSmsSend(*send, journal, false, *cancel, [label](int sent, int all) {
+                QMetaObject::invokeMethod(
+                    label,
+                    [label, sent, all] {
+                        if (label)
+                            label->setText(QStringLiteral("正在发送：%1/%2").arg(sent).arg(all));
+                    },
+                    Qt::QueuedConnection);
+            });
+            if (!result->noAnswer && !result->journalFailed && !finishSmsSend(*send, journal, logPath))
+                result->journalFailed = true;
             return result;
         },
-        [this, invalid, message](std::shared_ptr<SmsBatchResult> result) { batchesDone(*result, invalid, message); });
+        [this, send](std::shared_ptr<SmsBatchResult> result) { batchesDone(*result, send->invalid); });
 }
 
-void TmsgForm::batchesDone(const SmsBatchResult& result, const QStringList& invalid, const QString&) {
-    progress->deleteLater();
-    progress = nullptr;
-    progressText = nullptr;
-    cancelBtn = nullptr;
-    cancel_.reset();
-    sendBtn->setEnabled(true);
+void TmsgForm::showSendResult(const SmsBatchResult& result, const QStringList& invalid) {
     const QString status = sendStatusText(result.code);
     if (!status.isEmpty())
         sendState->setText(status);
@@ -577,28 +591,118 @@ void TmsgForm::batchesDone(const SmsBatchResult& result, const QStringList& inva
     positionResultPanel();
     resultPanel->show();
     resultPanel->raise();
-    if (!result.unsent.isEmpty()) {
+}
+
+void TmsgForm::batchesDone(const SmsBatchResult& result, const QStringList& invalid) {
+    progress->deleteLater();
+    progress = nullptr;
+    progressText = nullptr;
+    cancelBtn = nullptr;
+    cancel_.reset();
+    sendBtn->setEnabled(true);
+    if (result.earlierUnfinished)
+        return ShowNotice(
+            QStringLiteral("账号%1上次群发没有完成，请先用该账号登录，继续或结束上次群发。").arg(result.earlierAccount),
+            this);
+    showSendResult(result, invalid);
+    if (result.noAnswer) {
+        ShowNotice(kSendPaused, this);
+    } else if (result.journalFailed) {
+        ShowError(QStringLiteral("无法写入群发记录，群发已停止：") + smsJournalPath(), this);
+    } else if (result.cancelled) {
         numbersBox->setPlainText(result.unsent.join(u'\n'));
-        ShowNotice(result.cancelled
-                       ? QStringLiteral("已取消发送：已发送%1个号码，其余%2个号码留在号码框中。")
-                             .arg(result.sent)
-                             .arg(result.unsent.size())
-                       : QStringLiteral("短信网关没有应答，群发已停止：已发送%1个号码，其余%2个号码留在号码框中。")
-                             .arg(result.sent)
-                             .arg(result.unsent.size()),
+        ShowNotice(QStringLiteral("已取消发送：已发送%1个号码，其余%2个号码留在号码框中。")
+                       .arg(result.sent)
+                       .arg(result.unsent.size()),
                    this);
     }
     if (loggedIn_)
         queryBalance();
 }
 
+// ---- A send that did not end ----
+
+namespace {
+
+struct Unfinished {
+    std::shared_ptr<SmsSend> send; // none: no journal of this account
+    SmsBatchResult result;
+    bool finished = false; // every number went: logged, journal removed
+    bool failed = false;   // the journal or the log could not be written
+};
+
+} // namespace
+
+void TmsgForm::resumeUnfinished() {
+    background_.run<std::shared_ptr<Unfinished>>(
+        [account = user_, journalPath = smsJournalPath(), logPath = cloud::smsLogPath()] {
+            auto u = std::make_shared<Unfinished>();
+            SmsJournal journal(journalPath);
+            const std::optional<SmsSend> read = journal.read();
+            // Another account's send waits for that account's login.
+            if (!read || read->account != account)
+                return u;
+            u->send = std::make_shared<SmsSend>(*read);
+            const std::atomic_bool never{false};
+            // The batches that may have gone are asked again by their key: nothing goes twice.
+            u->result = continueSmsSend(*u->send, journal, true, never);
+            u->failed = u->result.journalFailed;
+            if (!u->result.noAnswer && !u->failed && u->send->remaining().isEmpty()) {
+                u->finished = finishSmsSend(*u->send, journal, logPath);
+                u->failed = !u->finished;
+            }
+            return u;
+        },
+        [this](std::shared_ptr<Unfinished> u) {
+            if (!u->send)
+                return;
+            if (u->result.noAnswer)
+                return ShowNotice(kSendPaused, this);
+            if (u->failed)
+                return ShowError(QStringLiteral("无法写入群发记录：") + smsJournalPath(), this);
+            if (u->finished)
+                return showSendResult(u->result, u->send->invalid);
+            const QStringList rest = u->send->remaining();
+            if (AskYesNo(QStringLiteral("上次群发没有完成：已发送%1个号码，还有%2个号码未发送。是否继续发送？")
+                             .arg(u->send->answeredCount())
+                             .arg(rest.size()),
+                         this))
+                return runSend(u->send, false);
+            // No: what went is logged, the rest waits in the box.
+            numbersBox->setPlainText(rest.join(u'\n'));
+            if (messageBox->toPlainText().isEmpty())
+                messageBox->setPlainText(u->send->message);
+            background_.run<bool>(
+                [send = u->send, journalPath = smsJournalPath(), logPath = cloud::smsLogPath()] {
+                    SmsJournal journal(journalPath);
+                    return finishSmsSend(*send, journal, logPath);
+                },
+                [this, send = u->send](bool logged) {
+                    if (!logged)
+                        return ShowError(QStringLiteral("无法写入发送记录：") + cloud::smsLogPath(), this);
+                    showSendResult(smsSendResult(*send), send->invalid);
+                });
+        });
+}
+
 // ---- The log ----
 
 void TmsgForm::refreshLog() {
-    QString text;
-    if (QFile::exists(cloud::smsLogPath()) && !readTextFile(cloud::smsLogPath(), text))
-        return ShowError(QStringLiteral("无法读取发送记录：") + cloud::smsLogPath(), this);
-    logBox->setPlainText(text);
+    // The log of years of sends is read on a worker, not on the window's thread.
+    refreshBtn->setEnabled(false);
+    background_.run<std::optional<QString>>(
+        [path = cloud::smsLogPath()]() -> std::optional<QString> {
+            QString text;
+            if (QFile::exists(path) && !readTextFile(path, text))
+                return std::nullopt;
+            return text;
+        },
+        [this](std::optional<QString> text) {
+            refreshBtn->setEnabled(true);
+            if (!text)
+                return ShowError(QStringLiteral("无法读取发送记录：") + cloud::smsLogPath(), this);
+            logBox->setPlainText(*text);
+        });
 }
 
 void TmsgForm::clearLog() {

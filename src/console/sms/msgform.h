@@ -28,6 +28,7 @@ namespace shop::console {
 
 class SmsMemberModel;
 struct SmsBatchResult;
+struct SmsSend;
 
 class TmsgForm : public QDialog {
     Q_OBJECT
@@ -103,7 +104,13 @@ private:
     void checkContent();
     void send();
     void startBatches(const QStringList& valid, const QStringList& invalid, const QString& message);
-    void batchesDone(const SmsBatchResult& result, const QStringList& invalid, const QString& message);
+    // Sends `send` under the progress window: `fresh` when its journal is still to be begun.
+    void runSend(std::shared_ptr<SmsSend> send, bool fresh);
+    void batchesDone(const SmsBatchResult& result, const QStringList& invalid);
+    void showSendResult(const SmsBatchResult& result, const QStringList& invalid);
+    // After a login: a send the journal holds for this account is asked again and, when
+    // numbers remain, the owner chooses to go on or to keep them in the box.
+    void resumeUnfinished();
     void refreshLog();
     void clearLog();
     void positionResultPanel();

@@ -8,6 +8,7 @@
 #include "console/sms/msgform.h"
 #include "console/sms/pswedit.h"
 #include "console/sms/smsaccount.h"
+#include "console/sms/smsjournal.h"
 #include "fakes/fakesmsgateway.h"
 #include "platform/clock.h"
 #include "platform/recordingseam.h"
@@ -345,6 +346,85 @@ TEST_F(ConsoleSmsWindow, CancelAfterTheSecondBatchLeavesTheRestInTheBox) {
     EXPECT_EQ(form->numbersBox->toPlainText(), numbers.mid(went).join(u'\n'));
     EXPECT_EQ(form->acceptedBox->toPlainText(), numbers.mid(0, went).join(u'\n'));
     EXPECT_EQ(log().count(QString(36, u'-')), 1);
+}
+
+// A send whose batch went without its answer coming back is paused with its journal kept. The
+// next opening asks that batch again by its key (the gateway answers from its first answer and
+// sends nothing) and then asks the owner: Yes sends the rest under the same key, No logs what
+// went and leaves the rest in the box. Either way every number gets the text once at most and
+// the log one entry.
+TEST_F(ConsoleSmsWindow, APausedSendIsTakenUpAtTheNextOpening) {
+    gateway.addAccount(QStringLiteral("shop'01"), QStringLiteral("密码1"), 1000000);
+    account(QStringLiteral("shop'01"), QStringLiteral("密码1"));
+    QStringList numbers;
+    for (int i = 0; i < 300; ++i)
+        numbers << QString::number(13800000000LL + i);
+    for (const bool goOn : {true, false}) {
+        SCOPED_TRACE(goOn);
+        const QString message = goOn ? QStringLiteral("续发") : QStringLiteral("不续");
+        seam.clear();
+        open();
+        ASSERT_TRUE(form->loggedIn());
+        form->tabs->setCurrentIndex(1);
+        form->numbersBox->setPlainText(numbers.join(u'\n') + QStringLiteral("\n123"));
+        typeInto(form->messageBox, message);
+        gateway.stallSends(1500); // past the time-out of one second
+        click(form->sendBtn);
+        EXPECT_EQ(seam.lastText(), QStringLiteral("短信网关没有应答，群发已暂停，下次登录时可继续。"));
+        EXPECT_TRUE(QFile::exists(smsJournalPath()));
+        EXPECT_FALSE(log().contains(message));
+        ASSERT_TRUE(gateway.waitForSends(goOn ? 1 : 4));
+        gateway.stallSends(0);
+        form->reject();
+        settle();
+        form.reset();
+
+        seam.clear();
+        seam.answers = {goOn};
+        const int repeats = gateway.repeats();
+        open();
+        EXPECT_EQ(gateway.repeats(), repeats + 1); // batch 1 asked again, not sent again
+        EXPECT_EQ(seam.texts().value(0),
+                  QStringLiteral("上次群发没有完成：已发送100个号码，还有200个号码未发送。是否继续发送？"));
+        QTRY_VERIFY_WITH_TIMEOUT(form->progress == nullptr && form->pendingCalls() == 0, 10000);
+        settle();
+        const auto received = gateway.received(message);
+        for (const auto& [number, times] : received)
+            EXPECT_EQ(times, 1) << number.toStdString();
+        EXPECT_EQ(received.size(), goOn ? 300u : 100u);
+        EXPECT_EQ(log().count(QStringLiteral("发送内容：") + message), 1);
+        EXPECT_TRUE(log().startsWith(QStringLiteral("发送时间：2024-03-08,18:05:09\n发送账号：shop'01\n发送内容：") +
+                                     message + QStringLiteral("\n发送状态：发送返回状态码：0,发送成功\n")));
+        EXPECT_TRUE(log().contains(QStringLiteral("发送失败号码：\n123\n---")));
+        EXPECT_FALSE(QFile::exists(smsJournalPath()));
+        EXPECT_EQ(form->numbersBox->toPlainText(), goOn ? QString() : numbers.mid(100).join(u'\n'));
+        form->reject();
+        settle();
+        form.reset();
+    }
+}
+
+// Another account's send still in the journal is not overwritten by a new send: the owner is
+// told whose it is and nothing goes out.
+TEST_F(ConsoleSmsWindow, AnotherAccountsUnfinishedSendKeepsItsJournal) {
+    SmsJournal journal(smsJournalPath());
+    const SmsSend earlier =
+        newSmsSend(QStringLiteral("other"), QStringLiteral("旧"), {QStringLiteral("13800000009")}, {});
+    ASSERT_TRUE(journal.begin(earlier));
+    account(QStringLiteral("shop'01"), QStringLiteral("密码1"));
+    open();
+    ASSERT_TRUE(form->loggedIn());
+    EXPECT_TRUE(seam.messages.isEmpty()); // not this account's: no question
+    form->tabs->setCurrentIndex(1);
+    typeInto(form->numbersBox, QStringLiteral("13800138000"));
+    typeInto(form->messageBox, QStringLiteral("新"));
+    click(form->sendBtn);
+    EXPECT_EQ(seam.lastText(), QStringLiteral("账号other上次群发没有完成，请先用该账号登录，继续或结束上次群发。"));
+    EXPECT_TRUE(gateway.sent().empty());
+    const std::optional<SmsSend> kept = journal.read();
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->key, earlier.key);
+    EXPECT_TRUE(form->sendBtn->isEnabled());
 }
 
 TEST_F(ConsoleSmsWindow, PasswordMistakesAreNamedInOrderAndTheNewOneIsStoredLoggedOut) {

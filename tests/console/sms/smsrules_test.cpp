@@ -4,6 +4,7 @@
 #include "cloud/sms.h"
 #include "cloud/smslog.h"
 #include "console/sms/smsbatch.h"
+#include "console/sms/smsjournal.h"
 #include "console/sms/smsrules.h"
 #include "fakes/fakesmsgateway.h"
 #include "platform/textcodec.h"
@@ -146,9 +147,19 @@ protected:
     }
     ~SmsBatches() override { cloud::SkLogout(); }
 
+    // A new send of `message` to `numbers` with its journal begun, sent to its end.
+    SmsBatchResult sendInBatches(const QStringList& numbers, const QString& message, const std::atomic_bool& stop,
+                                 const std::function<void(int, int)>& progress = {}) {
+        send = newSmsSend(QStringLiteral("shop01"), message, numbers, {});
+        EXPECT_TRUE(journal.begin(send));
+        return continueSmsSend(send, journal, false, stop, progress);
+    }
+
     test::TempShop shop;
     fake::FakeSmsGateway gateway;
     std::atomic_bool cancel{false};
+    SmsJournal journal{smsJournalPath()};
+    SmsSend send;
 };
 
 TEST_F(SmsBatches, NumbersGoInBatchesInOrder) {
@@ -210,6 +221,88 @@ TEST_F(SmsBatches, AGatewayThatStopsAnsweringEndsTheSend) {
     EXPECT_EQ(r.accepted, numbers.mid(0, 100));
     EXPECT_EQ(r.unsent, numbers.mid(100));
     gateway.setDelay(0);
+}
+
+// A batch whose answer was lost went out all the same: asked again under the send's key it is
+// answered from the first answer and nothing goes twice; the numbers in no batch go on after.
+TEST_F(SmsBatches, ABatchAskedAgainByItsKeyDoesNotGoTwice) {
+    const QStringList numbers = numbersFrom(13800000000, 300);
+    const SmsBatchResult r = sendInBatches(numbers, QStringLiteral("x"), cancel, [&](int sent, int) {
+        if (sent == 100)
+            gateway.setDelay(1500); // the gateway takes batch 2 after the client gave up
+    });
+    ASSERT_TRUE(r.noAnswer);
+    ASSERT_TRUE(gateway.waitForSends(2));
+    gateway.setDelay(0);
+
+    std::optional<SmsSend> read = journal.read();
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->key, send.key);
+    EXPECT_EQ(read->numbers, numbers);
+    ASSERT_EQ(read->batches.size(), 2u);
+    EXPECT_TRUE(read->batches[0].answered);
+    EXPECT_FALSE(read->batches[1].answered);
+    EXPECT_EQ(read->remaining(), numbers.mid(200));
+
+    const SmsBatchResult asked = continueSmsSend(*read, journal, true, cancel);
+    EXPECT_FALSE(asked.noAnswer);
+    EXPECT_EQ(gateway.repeats(), 1);
+    EXPECT_EQ(gateway.sent().size(), 2u);
+    EXPECT_EQ(asked.accepted, numbers.mid(0, 200));
+    EXPECT_EQ(asked.unsent, numbers.mid(200));
+
+    const SmsBatchResult rest = continueSmsSend(*read, journal, false, cancel);
+    EXPECT_EQ(rest.accepted, numbers);
+    EXPECT_TRUE(rest.unsent.isEmpty());
+    for (const auto& [number, times] : gateway.received(QStringLiteral("x")))
+        EXPECT_EQ(times, 1) << number.toStdString();
+    EXPECT_EQ(gateway.received(QStringLiteral("x")).size(), 300u);
+
+    // The one entry goes to the log once, then the journal goes.
+    ASSERT_TRUE(finishSmsSend(*read, journal, cloud::smsLogPath()));
+    EXPECT_FALSE(QFile::exists(smsJournalPath()));
+}
+
+TEST_F(SmsBatches, TheJournalReadsBackWhatWasWholeAndOnlyThat) {
+    SmsSend s =
+        newSmsSend(QStringLiteral("shop'01 甲"), QStringLiteral("周末\t八折,\n欢迎"),
+                   {QStringLiteral("13800000001"), QStringLiteral("13800000002"), QStringLiteral("13800000003")},
+                   {QStringLiteral("12,3"), QStringLiteral(" 139")});
+    ASSERT_TRUE(journal.begin(s));
+    SmsJournalBatch b{1, s.numbers.mid(0, 2), false, 0, {}, {}};
+    ASSERT_TRUE(journal.batchStarting(b));
+    b.answered = true;
+    b.code = 7061;
+    b.accepted = {s.numbers[0]};
+    b.refused = {s.numbers[1]};
+    ASSERT_TRUE(journal.batchAnswered(b));
+    // Batch 2 started; the program died while writing its answer.
+    ASSERT_TRUE(journal.batchStarting({2, s.numbers.mid(2), false, 0, {}, {}}));
+    {
+        QFile file(smsJournalPath());
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write("answer\t2\t0\t1380");
+    }
+    const std::optional<SmsSend> read = journal.read();
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->key, s.key);
+    EXPECT_EQ(read->time, s.time);
+    EXPECT_EQ(read->account, s.account);
+    EXPECT_EQ(read->message, s.message);
+    EXPECT_EQ(read->invalid, s.invalid);
+    ASSERT_EQ(read->batches.size(), 2u);
+    EXPECT_EQ(read->batches[0].code, 7061);
+    EXPECT_EQ(read->batches[0].accepted, QStringList{s.numbers[0]});
+    EXPECT_EQ(read->batches[0].refused, QStringList{s.numbers[1]});
+    EXPECT_FALSE(read->batches[1].answered);
+    EXPECT_EQ(smsSendResult(*read).code, 7061);
+
+    // A head cut short is no send at all.
+    QFile head(smsJournalPath());
+    ASSERT_TRUE(head.open(QIODevice::WriteOnly));
+    head.write("key\tabc\ntime\t2024-03-08T10:05:09.000Z\naccount\tx\n");
+    head.close();
+    EXPECT_FALSE(journal.read());
 }
 
 } // namespace
