@@ -49,8 +49,12 @@ TEST(Labels, StockRoundsHalvesToEven) {
 
 TEST(Labels, EverySheetScansToItsRowsCodesAndRefusedCodesPrintNoBars) {
     test::TempShop shop;
+    // Twenty letters of subset B take 255 modules: too wide for the 28 mm bars of the smallest
+    // label at 203 dpi, so none print there on any printer (no sheet that scans on one printer
+    // and not on another).
+    const QString wide = QStringLiteral("ABCDEFGHIJKLMNOPQRST");
     const QStringList codes = {QStringLiteral("6901234567892"), QStringLiteral("ABC-123"), QStringLiteral("a1b2c3"),
-                               QStringLiteral("条码1"), QStringLiteral("X")};
+                               QStringLiteral("条码1"),         QStringLiteral("X"),       wide};
     for (int i = 0; i < codes.size(); ++i)
         addLabels(shop.db(), codes[i], QStringLiteral("商品%1").arg(i), 12.5 + i, 1);
     QTemporaryDir dir;
@@ -58,7 +62,9 @@ TEST(Labels, EverySheetScansToItsRowsCodesAndRefusedCodesPrintNoBars) {
         SCOPED_TRACE(l.number);
         const PreparedLabels labels = prepareLabels(shop.db(), l.number);
         ASSERT_TRUE(labels.report.has_value()) << labels.error.toStdString();
-        EXPECT_EQ(labels.report->refusedCodes, QStringList({QStringLiteral("条码1")}));
+        const bool tooWide = l.number == 3;
+        EXPECT_EQ(labels.report->refusedCodes,
+                  tooWide ? QStringList({QStringLiteral("条码1"), wide}) : QStringList({QStringLiteral("条码1")}));
         // The PDF at 300 dpi.
         const QString pdf = dir.filePath(QStringLiteral("labels.pdf"));
         ASSERT_EQ(report::writePdf(*labels.report, pdf), QString());
@@ -80,7 +86,8 @@ TEST(Labels, EverySheetScansToItsRowsCodesAndRefusedCodesPrintNoBars) {
              {std::pair<const QImage*, double>{&printed, 300.0}, std::pair<const QImage*, double>{&thermal, 203.0}}) {
             for (int i = 0; i < codes.size(); ++i) {
                 const QStringList read = decode(cell(*page, l, i, dpi), dir.path());
-                const QStringList expected = i == 3 ? QStringList() : QStringList{codes[i]};
+                const bool noBars = i == 3 || (tooWide && codes[i] == wide);
+                const QStringList expected = noBars ? QStringList() : QStringList{codes[i]};
                 EXPECT_EQ(read, expected) << codes[i].toStdString() << " at " << dpi;
             }
         }
