@@ -1,7 +1,9 @@
 #include "console/stats/daypage.h"
 #include "console/stats/reportcommand.h"
+#include "console/stats/salesstaffpage.h"
 #include "console/stats/shopreports.h"
 #include "platform/clock.h"
+#include "report/reportpreview.h"
 #include "report/reporttemplate.h"
 #include "support/consolefixture.h"
 #include "support/consolepages.h"
@@ -11,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -195,11 +198,47 @@ TEST(ReportButtons, DayReportOpensItsPreviewWithTheReportName) {
     test::pressRibbon(*console.form, QStringLiteral("日统计"));
     DayPage* page = console.form->ritongjisheet;
     ASSERT_TRUE(test::waitUntil([page] { return page->pendingReads() == 0; }));
+    bool find = true;
+    console.seam.modals.push_back([&find](QDialog& dialog) {
+        auto* preview = qobject_cast<report::ReportPreview*>(&dialog);
+        find = !preview || preview->findEdit;
+        return int(QDialog::Rejected);
+    });
     QTest::mouseClick(page->reportBtn, Qt::LeftButton);
     ASSERT_TRUE(test::waitUntil([&] { return !console.seam.modalTitles.isEmpty(); }));
     EXPECT_EQ(console.seam.modalTitles, QStringList({QStringLiteral("统计日报表")}));
+    EXPECT_FALSE(find);
     EXPECT_TRUE(console.seam.messages.isEmpty());
     Clock::reset();
+}
+
+TEST(ReportButtons, TheSalesRecordPreviewHasAFindBox) {
+    test::ConsoleFixture console(false);
+    Clock::setFixed(QDateTime(QDate(2015, 3, 1), QTime(12, 0)).toUTC());
+    const qint64 li = test::addSalesPerson(console.shop.db(), QStringLiteral("李四"));
+    test::addOrder(console.shop.db(),
+                   {QStringLiteral("W1"), QStringLiteral("2015-03-01 10:00:00"), QStringLiteral("张三"), 5, 1, li});
+    console.startAsAdmin();
+    test::pressRibbon(*console.form, QStringLiteral("销售人员"));
+    SalesStaffPage* page = console.form->SalesSheet;
+    ASSERT_TRUE(test::waitUntil([page] { return page->pendingReads() == 0; }));
+    test::clickGridLine(*page->DBGridEh6, QStringLiteral("李四"));
+    QString found;
+    console.seam.modals.push_back([&found](QDialog& dialog) {
+        auto* preview = qobject_cast<report::ReportPreview*>(&dialog);
+        if (preview && preview->findEdit) {
+            test::typeText(preview->findEdit, QStringLiteral("W1"));
+            QTest::keyClick(preview->findEdit, Qt::Key_Return);
+            found = preview->findEdit->text();
+        }
+        return int(QDialog::Rejected);
+    });
+    QTest::mouseClick(page->recordBtn, Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return !console.seam.modalTitles.isEmpty(); }));
+    EXPECT_EQ(console.seam.modalTitles, QStringList({QStringLiteral("销售员报表")}));
+    EXPECT_EQ(found, QStringLiteral("W1"));
+    // Found on the one page: nothing to say.
+    EXPECT_TRUE(console.seam.messages.isEmpty()) << console.seam.texts().join(u'\n').toStdString();
 }
 
 // ---- Reports from the command line ----
