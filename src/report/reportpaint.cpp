@@ -72,7 +72,9 @@ void paintPage(const PreparedReport& report, int index, QPainter& painter, doubl
             int flags = int(item.align) | Qt::AlignVCenter;
             if (item.wrap)
                 flags |= Qt::TextWordWrap;
-            painter.drawText(area, flags, item.text);
+            // Text in a framed cell keeps off its frame.
+            const double pad = item.frame == ReportItem::Frame::None ? 0 : dots(0.6, dpi);
+            painter.drawText(area.adjusted(pad, 0, -pad, 0), flags, item.text);
             break;
         }
         case ReportItem::Kind::Line:
