@@ -9,7 +9,7 @@
 //   - 1,000 labels on sheets of the first layout, against zint's bars of the same codes drawn as
 //     the same rectangles on a QPdfWriter.
 // Prints the median of each and the ratio.
-//   stats_bench --home DIR [--runs N]       DIR holds a generated shop (shopdb gen)
+//   stats_bench --home DIR [--runs N] [--print-only]   DIR holds a generated shop (shopdb gen)
 //   stats_bench --rss PAGES                 (the child run that measures memory)
 #include "console/labels/labelsheet.h"
 #include "console/stats/salesstatements.h"
@@ -351,7 +351,8 @@ int main(int argc, char** argv) {
     if (home < 0)
         fail(QStringLiteral("usage: stats_bench --home DIR [--runs N]"));
     setAppPath(args.value(home + 1));
-    statistics(args.value(home + 1), runs);
+    if (!args.contains(QStringLiteral("--print-only")))
+        statistics(args.value(home + 1), runs);
     reports(std::max(1, runs / 2));
     memory();
     labels(std::max(1, runs / 2));

@@ -538,7 +538,13 @@ std::optional<PreparedReport> prepareReport(const ReportTemplate& report, const 
     Layout layout(report, data);
     if (!layout.compile(file, error))
         return std::nullopt;
-    // [#pages] needs the count: a first pass counts, the second writes.
+    // [#pages] needs the count: a first pass counts, the second writes. Without it one pass does.
+    bool counts = false;
+    for (const ReportBand& band : report.bands)
+        for (const ReportItem& item : band.items)
+            counts = counts || item.text.contains(QStringLiteral("#pages"), Qt::CaseInsensitive);
+    if (!counts)
+        return layout.run(0);
     const int pages = int(layout.run(0).pages.size());
     return layout.run(pages);
 }
