@@ -67,8 +67,7 @@ int runInit(const QStringList& args) {
         printLine(stderr, result.message);
         return 1;
     }
-    printLine(stdout,
-              QStringLiteral("已创建店铺 %1%2").arg(AppPath(), demo ? QStringLiteral("（含演示数据）") : QString()));
+    printLine(stdout, QStringLiteral("已创建店铺 %1%2").arg(AppPath(), demo ? QStringLiteral("（含演示数据）") : QString()));
     return 0;
 }
 
