@@ -4,6 +4,7 @@
 #include "console/shell/consoledm.h"
 #include "console/shell/mainform.h"
 #include "platform/shopfolder.h"
+#include "report/qtchinese.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("ledgerwick"));
     QApplication::setApplicationDisplayName(QStringLiteral("Corvana会员管理系统"));
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    report::installQtChinese(app);
     initAppPath(QApplication::arguments().mid(1));
 
     CloudCalls cloud = CloudCalls::forShop();

@@ -4,6 +4,9 @@
 //   shopdb --home DIR gen --goods N --members N --orders N [--seed S]
 //   shopdb --home DIR import members FILE.csv
 //   shopdb --home DIR export members FILE.csv
+//   shopdb --home DIR report NAME … --out FILE.pdf
+//   shopdb --home DIR labels --layout N --code CODE[:COPIES] … --out FILE.pdf
+#include "console/stats/reportcommand.h"
 #include "db/generator.h"
 #include "db/membercsv.h"
 #include "db/shopsetup.h"
@@ -14,10 +17,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <memory>
 
 using namespace shop;
 
@@ -35,7 +40,8 @@ int usage() {
                                      "  shopdb --home DIR sql \"STATEMENT\"\n"
                                      "  shopdb --home DIR gen --goods N --members N --orders N [--seed S]\n"
                                      "  shopdb --home DIR import members FILE.csv\n"
-                                     "  shopdb --home DIR export members FILE.csv"));
+                                     "  shopdb --home DIR export members FILE.csv\n") +
+                          console::reportCommandUsage());
     return 2;
 }
 
@@ -161,10 +167,39 @@ int runMembers(const QString& command, const QStringList& args) {
     }
     return 0;
 }
+
+// Reports and labels are painted with the system's fonts, which needs a GUI application; no
+// window is shown, so no display is needed.
+bool paints(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg == "--home") {
+            ++i;
+        } else if (!arg.startsWith("--")) {
+            return arg == "report" || arg == "labels";
+        }
+    }
+    return false;
+}
+
+int printed(const console::CommandOutcome& outcome) {
+    for (const QString& line : outcome.errors)
+        printLine(stderr, line);
+    if (!outcome.done.isEmpty())
+        printLine(stdout, outcome.done);
+    return outcome.exitCode;
+}
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    std::unique_ptr<QCoreApplication> app;
+    if (paints(argc, argv)) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
     QStringList args = initAppPath(QCoreApplication::arguments().mid(1));
     if (args.isEmpty())
         return usage();
@@ -177,5 +212,9 @@ int main(int argc, char** argv) {
         return runGen(args);
     if (command == QLatin1String("import") || command == QLatin1String("export"))
         return runMembers(command, args);
+    if (command == QLatin1String("report"))
+        return printed(console::runReportCommand(args));
+    if (command == QLatin1String("labels"))
+        return printed(console::runLabelsCommand(args));
     return usage();
 }

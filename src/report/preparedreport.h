@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -16,9 +17,14 @@ class QPainter;
 
 namespace shop::report {
 
+struct Bars;
+
 struct PlacedItem {
     ReportItem item; // the template's item with its text worked out and its rect on the page
     QImage picture;
+    // A barcode's bars; none when its value prints no bars (not encodable as its type, or too
+    // wide for its box at a label printer's 203 dpi).
+    std::shared_ptr<const Bars> bars;
 };
 
 struct PreparedPage {

@@ -1,5 +1,6 @@
 // Laying a template out over its datasets: bands repeated per row, detail rows under their
 // master row, groups, pages broken between bands, sums over a group, a page or the report.
+#include "report/barcodebars.h"
 #include "report/preparedreport.h"
 #include "report/reportformat.h"
 #include "report/textmeasure.h"
@@ -401,11 +402,26 @@ private:
         return scopeOf(band).counts.value(s.dataset.toLower(), 0);
     }
 
+    // The bars of a barcode item; none when its value is refused or the bars do not fit its box
+    // at a label printer's resolution, the coarsest it may print on. Each value is encoded once.
+    std::shared_ptr<const Bars> barsOf(const ReportItem& item) {
+        const QString key = item.barcodeType + u'|' + QString::number(item.rect.width()) + u'|' + item.text;
+        const auto known = encoded_.constFind(key);
+        if (known != encoded_.cend())
+            return *known;
+        std::shared_ptr<const Bars> bars;
+        if (std::optional<Bars> encoded = encodeBars(item.barcodeType, item.text);
+            encoded && moduleDots(*encoded, item.rect.width() / 25.4 * kLabelPrinterDpi) >= 1)
+            bars = std::make_shared<const Bars>(std::move(*encoded));
+        encoded_.insert(key, bars);
+        return bars;
+    }
+
     // The band's items with their texts, and the height it takes (stretched to wrapped text).
     double fill(const CompiledBand& band, std::vector<PlacedItem>& items) {
         double height = band.band->height;
         for (const CompiledItem& ci : band.items) {
-            PlacedItem placed{*ci.item, {}};
+            PlacedItem placed{*ci.item, {}, {}};
             ReportItem& item = placed.item;
             if (item.kind == ReportItem::Kind::Text || item.kind == ReportItem::Kind::Barcode)
                 item.text = text(band, ci.segments, item.format);
@@ -415,8 +431,8 @@ private:
                     continue;
             }
             if (item.kind == ReportItem::Kind::Barcode) {
-                const QString refusal = barcodeRefusal(item.barcodeType, item.text);
-                if (!refusal.isEmpty() && !refused_.contains(item.text))
+                placed.bars = barsOf(item);
+                if (!placed.bars && !refused_.contains(item.text))
                     refused_.append(item.text);
             }
             if (band.band->stretch && item.kind == ReportItem::Kind::Text && item.wrap) {
@@ -503,6 +519,7 @@ private:
     PreparedReport out_;
     std::vector<PlacedItem> pageItems_;
     QStringList refused_;
+    QHash<QString, std::shared_ptr<const Bars>> encoded_;
     const CompiledBand* groupHeader_ = nullptr;
     const CompiledBand* groupFooter_ = nullptr;
     bool inGroup_ = false;
@@ -521,7 +538,13 @@ std::optional<PreparedReport> prepareReport(const ReportTemplate& report, const 
     Layout layout(report, data);
     if (!layout.compile(file, error))
         return std::nullopt;
-    // [#pages] needs the count: a first pass counts, the second writes.
+    // [#pages] needs the count: a first pass counts, the second writes. Without it one pass does.
+    bool counts = false;
+    for (const ReportBand& band : report.bands)
+        for (const ReportItem& item : band.items)
+            counts = counts || item.text.contains(QStringLiteral("#pages"), Qt::CaseInsensitive);
+    if (!counts)
+        return layout.run(0);
     const int pages = int(layout.run(0).pages.size());
     return layout.run(pages);
 }

@@ -1,5 +1,6 @@
 // Painting prepared pages: texts, frames and lines, pictures, and barcodes drawn from zint's
 // vector output with every module a whole number of device dots.
+#include "report/barcodebars.h"
 #include "report/preparedreport.h"
 #include "report/textmeasure.h"
 
@@ -8,53 +9,12 @@
 #include <QPainter>
 #include <QPdfWriter>
 
-#include <zint.h>
-
 #include <cmath>
 #include <memory>
 
 namespace shop::report {
 
 namespace {
-
-struct SymbolDeleter {
-    void operator()(zint_symbol* s) const { ZBarcode_Delete(s); }
-};
-
-// The bars of `value` as module runs (start, width in modules), and the number of modules.
-struct Bars {
-    std::vector<std::pair<int, int>> runs;
-    int modules = 0;
-};
-
-std::optional<Bars> encode(const QString& type, const QString& value) {
-    if (!barcodeRefusal(type, value).isEmpty())
-        return std::nullopt;
-    std::unique_ptr<zint_symbol, SymbolDeleter> symbol(ZBarcode_Create());
-    symbol->symbology = type == u"ean13" ? BARCODE_EANX : BARCODE_CODE128;
-    symbol->show_hrt = 0;
-    symbol->scale = 1;
-    const QByteArray bytes = value.toLatin1();
-    if (ZBarcode_Encode(symbol.get(), reinterpret_cast<const unsigned char*>(bytes.constData()), int(bytes.size())) >=
-        5)
-        return std::nullopt;
-    if (ZBarcode_Buffer_Vector(symbol.get(), 0) >= 5 || !symbol->vector)
-        return std::nullopt;
-    // The narrowest bar is one module.
-    double narrowest = 1e9, left = 1e9, right = 0;
-    for (const zint_vector_rect* r = symbol->vector->rectangles; r; r = r->next) {
-        narrowest = std::min<double>(narrowest, r->width);
-        left = std::min<double>(left, r->x);
-        right = std::max<double>(right, r->x + r->width);
-    }
-    if (narrowest <= 0 || right <= left)
-        return std::nullopt;
-    Bars bars;
-    for (const zint_vector_rect* r = symbol->vector->rectangles; r; r = r->next)
-        bars.runs.emplace_back(int(std::lround((r->x - left) / narrowest)), int(std::lround(r->width / narrowest)));
-    bars.modules = int(std::lround((right - left) / narrowest));
-    return bars;
-}
 
 double dots(double mm, double dpi) {
     return mm / 25.4 * dpi;
@@ -64,7 +24,8 @@ QRectF deviceRect(const QRectF& mm, double dpi) {
     return QRectF(dots(mm.x(), dpi), dots(mm.y(), dpi), dots(mm.width(), dpi), dots(mm.height(), dpi));
 }
 
-void paintBarcode(const ReportItem& item, QPainter& painter, double dpi) {
+void paintBarcode(const PlacedItem& placed, QPainter& painter, double dpi) {
+    const ReportItem& item = placed.item;
     const QRectF area = deviceRect(item.rect, dpi);
     double textHeight = 0;
     if (item.showText) {
@@ -75,12 +36,12 @@ void paintBarcode(const ReportItem& item, QPainter& painter, double dpi) {
         painter.drawText(QRectF(area.left(), area.bottom() - textHeight, area.width(), textHeight),
                          Qt::AlignHCenter | Qt::AlignVCenter, item.text);
     }
-    const std::optional<Bars> bars = encode(item.barcodeType, item.text);
+    // Values refused when the report was laid out print no bars on any printer.
+    const Bars* bars = placed.bars.get();
     if (!bars)
         return;
-    // Ten modules of quiet zone on each side; each module a whole number of dots.
-    const int quiet = 10;
-    const int module = int(std::floor(area.width() / (bars->modules + 2 * quiet)));
+    // Each module a whole number of dots, from a whole-dot edge.
+    const int module = moduleDots(*bars, area.width());
     if (module < 1)
         return;
     const double barsHeight = area.height() - textHeight;
@@ -111,7 +72,9 @@ void paintPage(const PreparedReport& report, int index, QPainter& painter, doubl
             int flags = int(item.align) | Qt::AlignVCenter;
             if (item.wrap)
                 flags |= Qt::TextWordWrap;
-            painter.drawText(area, flags, item.text);
+            // Text in a framed cell keeps off its frame.
+            const double pad = item.frame == ReportItem::Frame::None ? 0 : dots(0.6, dpi);
+            painter.drawText(area.adjusted(pad, 0, -pad, 0), flags, item.text);
             break;
         }
         case ReportItem::Kind::Line:
@@ -126,7 +89,7 @@ void paintPage(const PreparedReport& report, int index, QPainter& painter, doubl
             break;
         }
         case ReportItem::Kind::Barcode:
-            paintBarcode(item, painter, dpi);
+            paintBarcode(placed, painter, dpi);
             break;
         }
         if (item.frame != ReportItem::Frame::None && item.kind != ReportItem::Kind::Line) {

@@ -4,9 +4,12 @@
 #include "platform/uiseam.h"
 
 #include <QAction>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QToolBar>
 
@@ -51,8 +54,57 @@ void ReportPreview::saveAsPdf() {
         ShowError(error, this);
 }
 
-void showReportPreview(PreparedReport report, QWidget* parent) {
+QPrintPreviewWidget* ReportPreview::pages() const {
+    return findChild<QPrintPreviewWidget*>();
+}
+
+void ReportPreview::addFind() {
+    QToolBar* bar = findChild<QToolBar*>();
+    if (!bar || findEdit)
+        return;
+    bar->addSeparator();
+    bar->addWidget(new QLabel(QStringLiteral("查找："), bar));
+    findEdit = new QLineEdit(bar);
+    findEdit->setObjectName(QStringLiteral("findEdit"));
+    findEdit->setClearButtonEnabled(true);
+    findEdit->setMaximumWidth(180);
+    bar->addWidget(findEdit);
+    connect(findEdit, &QLineEdit::returnPressed, this, &ReportPreview::findNext);
+}
+
+int ReportPreview::nextPageWith(const QString& text, int after) const {
+    const int count = int(report_.pages.size());
+    if (text.isEmpty() || count == 0)
+        return -1;
+    for (int step = 1; step <= count; ++step) {
+        const int page = ((after + step) % count + count) % count;
+        for (const PlacedItem& placed : report_.pages[size_t(page)].items)
+            if (placed.item.kind == ReportItem::Kind::Text && placed.item.text.contains(text, Qt::CaseInsensitive))
+                return page;
+    }
+    return -1;
+}
+
+void ReportPreview::findNext() {
+    const QString text = findEdit ? findEdit->text().trimmed() : QString();
+    QPrintPreviewWidget* view = pages();
+    if (text.isEmpty() || !view)
+        return;
+    // A new text is looked for from the page on show; the same one again from the next page.
+    const int current = view->currentPage() - 1;
+    const int page = nextPageWith(text, text == lastFind_ ? current : current - 1);
+    lastFind_ = text;
+    if (page < 0) {
+        ShowNotice(QStringLiteral("没有找到“%1”").arg(text), this);
+        return;
+    }
+    view->setCurrentPage(page + 1);
+}
+
+void showReportPreview(PreparedReport report, QWidget* parent, bool find) {
     ReportPreview preview(std::move(report), parent);
+    if (find)
+        preview.addFind();
     ui::execModal(preview);
 }
 

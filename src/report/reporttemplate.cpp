@@ -1,5 +1,7 @@
 #include "report/reporttemplate.h"
 
+#include "platform/shopfolder.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -437,6 +439,11 @@ QByteArray saveTemplate(const ReportTemplate& report) {
     w.writeEndElement();
     w.writeEndDocument();
     return out;
+}
+
+QString templatePath(const QString& file) {
+    const QString own = AppPath() + file;
+    return QFile::exists(own) ? own : QStringLiteral(":/shipped/") + file;
 }
 
 } // namespace shop::report

@@ -86,6 +86,9 @@ std::optional<ReportTemplate> parseTemplate(const QByteArray& xml, const QString
 std::optional<ReportTemplate> loadTemplate(const QString& path, TemplateError& error);
 QByteArray saveTemplate(const ReportTemplate& report);
 
+// The shop folder's copy of a template file, or the shipped one when the folder has none.
+QString templatePath(const QString& file);
+
 QString bandKindName(ReportBand::Kind kind);
 
 } // namespace shop::report

@@ -32,7 +32,10 @@ QString labelTemplateFile(int layout) {
     return QStringLiteral("条码打印模板%1.rpt").arg(layout);
 }
 
-PreparedLabels prepareLabels(db::Connection& connection, int layout) {
+namespace {
+
+// The sheet's one dataset, "barcode", as the label table's columns.
+PreparedLabels prepareSheets(report::ReportDataset labels, int layout) {
     PreparedLabels out;
     const QString path = reportTemplatePath(labelTemplateFile(layout));
     report::TemplateError error;
@@ -42,16 +45,6 @@ PreparedLabels prepareLabels(db::Connection& connection, int layout) {
         return out;
     }
     report::ReportData data;
-    report::ReportDataset labels{QStringLiteral("barcode"), {}, {}};
-    {
-        db::ReadTransaction snapshot(connection);
-        db::Query query(connection);
-        query.setSql(QStringLiteral("select goods_No,goods_Name,price from barcode order by rowid"));
-        query.open();
-        labels.fields = {QStringLiteral("goods_No"), QStringLiteral("goods_Name"), QStringLiteral("price")};
-        for (; !query.eof(); query.next())
-            labels.rows.push_back({query.value(0), query.value(1), query.value(2)});
-    }
     data.add(std::move(labels));
     out.report = report::prepareReport(*sheet, data, path, error);
     if (!out.report)
@@ -59,6 +52,35 @@ PreparedLabels prepareLabels(db::Connection& connection, int layout) {
     else
         out.report->name = QStringLiteral("条码打印");
     return out;
+}
+
+report::ReportDataset labelDataset() {
+    return {QStringLiteral("barcode"),
+            {QStringLiteral("goods_No"), QStringLiteral("goods_Name"), QStringLiteral("price")},
+            {}};
+}
+
+} // namespace
+
+PreparedLabels prepareLabels(db::Connection& connection, int layout) {
+    report::ReportDataset labels = labelDataset();
+    {
+        db::ReadTransaction snapshot(connection);
+        db::Query query(connection);
+        query.setSql(QStringLiteral("select goods_No,goods_Name,price from barcode order by rowid"));
+        query.open();
+        for (; !query.eof(); query.next())
+            labels.rows.push_back({query.value(0), query.value(1), query.value(2)});
+    }
+    return prepareSheets(std::move(labels), layout);
+}
+
+PreparedLabels prepareLabelSheets(const std::vector<LabelRow>& rows, int layout) {
+    report::ReportDataset labels = labelDataset();
+    labels.rows.reserve(rows.size());
+    for (const LabelRow& row : rows)
+        labels.rows.push_back({row.code, row.name, row.price});
+    return prepareSheets(std::move(labels), layout);
 }
 
 } // namespace shop::console

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 namespace shop::console {
 
@@ -25,5 +26,14 @@ struct PreparedLabels {
 };
 // The waiting labels laid out on sheets of `layout`.
 PreparedLabels prepareLabels(db::Connection& connection, int layout);
+
+// One label to print: the code under its bars, the name and the price above them.
+struct LabelRow {
+    QString code;
+    QString name;
+    double price = 0;
+};
+// `labels` laid out on sheets of `layout`, in their order.
+PreparedLabels prepareLabelSheets(const std::vector<LabelRow>& labels, int layout);
 
 } // namespace shop::console

@@ -24,10 +24,11 @@ const QString kNewCode = QStringLiteral("请输入代码：");
 } // namespace
 
 SalesStaffPage::SalesStaffPage(TDM& dm, QWidget* parent)
-    : QWidget(parent), dm_(dm), reader_(dm.connection().path(), this) {
+    : QWidget(parent), dm_(dm), rows_(dm.connection(), QStringLiteral("salesQry")),
+      reader_(dm.connection().path(), this) {
     setObjectName(QStringLiteral("SalesSheet"));
     DBGridEh6 =
-        new DataGrid(dm_.salesTbl,
+        new DataGrid(rows_,
                      {GridColumn{QStringLiteral("sales_No"), QStringLiteral("编号"), 90},
                       GridColumn{QStringLiteral("sales_name"), QStringLiteral("姓名"), 110},
                       GridColumn{QStringLiteral("benyue"), QStringLiteral("本月销售"), 110, QStringLiteral("￥#0.00")},
@@ -85,8 +86,7 @@ SalesStaffPage::SalesStaffPage(TDM& dm, QWidget* parent)
 
     connect(DBGridEh6, &DataGrid::currentRowChanged, this, &SalesStaffPage::DBGridEh6CellClick);
     // A click on the line already current fills the boxes again too.
-    connect(DBGridEh6->view(), &QAbstractItemView::clicked, this,
-            [this] { DBGridEh6CellClick(dm_.salesTbl.current()); });
+    connect(DBGridEh6->view(), &QAbstractItemView::clicked, this, [this] { DBGridEh6CellClick(rows_.current()); });
     connect(addBtn, &QPushButton::clicked, this, &SalesStaffPage::cxButton6Click);
     connect(saveBtn, &QPushButton::clicked, this, &SalesStaffPage::saveSaleBtnClick);
     connect(deleteBtn, &QPushButton::clicked, this, &SalesStaffPage::delSaleBtnClick);
@@ -108,61 +108,50 @@ void SalesStaffPage::SalesSheetShow() {
         salesMonth_from->setDate(first);
         salesMonth_to->setDate(first.addMonths(1).addDays(-1));
     }
-    dm_.benyueFrom = salesMonth_from->date();
-    dm_.benyueTo = salesMonth_to->date();
-    try {
-        dm_.salesTbl.close();
-        dm_.salesTbl.open();
-        fillCumulativeTakings();
-    } catch (const db::DbError& e) {
-        ShowError(e.message(), this);
-    }
-}
-
-void SalesStaffPage::fillCumulativeTakings() {
-    Dataset& sales = dm_.salesTbl;
-    if (sales.rowCount() == 0 || !sales.isNullAt(0, sales.fieldIndex(QStringLiteral("amount"))))
-        return;
-    // All or nothing: a failure leaves the file as it was and the page shows what it has.
-    try {
-        db::Connection& connection = sales.connection();
-        db::Transaction transaction(connection);
-        connection.exec(QStringLiteral("update sales set amount=(select total(total_money) from orderlist "
-                                       "where orderlist.sales_id=sales.sales_id)"));
-        transaction.commit();
-        sales.refresh();
-    } catch (const db::DbError&) {
-    }
+    periodChanged();
 }
 
 void SalesStaffPage::periodChanged() {
     dm_.benyueFrom = salesMonth_from->date();
     dm_.benyueTo = salesMonth_to->date();
-    try {
-        dm_.salesTbl.refresh();
-    } catch (const db::DbError& e) {
-        ShowError(e.message(), this);
-    }
+    reread();
+}
+
+void SalesStaffPage::reread() {
+    const QDate from = salesMonth_from->date();
+    const QDate to = salesMonth_to->date();
+    reader_.read<StatTable>([from, to](db::Connection& c) { return SalesStatements::salesStaff(c, from, to); },
+                            [this](StatTable table) {
+                                const qint64 shown = chosenId();
+                                showRows(rows_, std::move(table), {QStringLiteral("benyue"), QStringLiteral("amount")});
+                                for (int row = 0; row < rows_.rowCount(); ++row)
+                                    if (shown && rows_.value(row, QStringLiteral("sales_id")).toLongLong() == shown)
+                                        rows_.setCurrent(row);
+                            });
+}
+
+qint64 SalesStaffPage::chosenId() const {
+    const int row = rows_.current();
+    return row < 0 ? 0 : rows_.value(row, QStringLiteral("sales_id")).toLongLong();
 }
 
 void SalesStaffPage::recordBtnClick() {
-    Dataset& sales = dm_.salesTbl;
-    if (sales.current() < 0 || sales.state() == Dataset::State::Insert)
+    const qint64 id = chosenId();
+    if (!id)
         return;
     ReportRequest request{ShopReport::SalesRecord, salesMonth_from->date(), salesMonth_to->date(), {}};
-    request.salesId = sales.value(sales.current(), QStringLiteral("sales_id")).toLongLong();
+    request.salesId = id;
     runReport(reader_, this, request);
 }
 
 void SalesStaffPage::DBGridEh6CellClick(int row) {
-    Dataset& sales = dm_.salesTbl;
-    if (row < 0 || sales.state() == Dataset::State::Insert)
+    if (row < 0 || row >= rows_.rowCount())
         return;
     salesNoEdit->setEnabled(false);
-    salesNoEdit->setText(sales.value(row, QStringLiteral("sales_No")).toString());
+    salesNoEdit->setText(rows_.value(row, QStringLiteral("sales_No")).toString());
     salesLbl->setText(kCode);
-    SalesNameEdit->setText(sales.value(row, QStringLiteral("sales_name")).toString());
-    saleremarkEdt->setText(sales.value(row, QStringLiteral("remark")).toString());
+    SalesNameEdit->setText(rows_.value(row, QStringLiteral("sales_name")).toString());
+    saleremarkEdt->setText(rows_.value(row, QStringLiteral("remark")).toString());
 }
 
 void SalesStaffPage::cxButton6Click() {
@@ -176,42 +165,49 @@ void SalesStaffPage::saveSaleBtnClick() {
     const QString code = salesNoEdit->text().trimmed();
     if (code.isEmpty())
         return;
-    Dataset& sales = dm_.salesTbl;
     const bool adding = salesLbl->text() == kNewCode;
-    if (!adding && sales.current() < 0)
+    const qint64 id = chosenId();
+    if (!adding && !id)
         return;
+    db::Params values{{QStringLiteral("no"), code},
+                      {QStringLiteral("name"), SalesNameEdit->text().trimmed()},
+                      {QStringLiteral("remark"), saleremarkEdt->text().trimmed()}};
+    if (!adding)
+        values.insert(QStringLiteral("id"), id);
     try {
         if (adding)
-            sales.insert();
+            dm_.connection().exec(
+                QStringLiteral("insert into sales(sales_No,sales_name,remark) values(:no,:name,:remark)"), values);
         else
-            sales.edit();
-        sales.setField(QStringLiteral("sales_No"), code);
-        sales.setField(QStringLiteral("sales_name"), SalesNameEdit->text().trimmed());
-        sales.setField(QStringLiteral("remark"), saleremarkEdt->text().trimmed());
-        sales.post();
+            dm_.connection().exec(
+                QStringLiteral("update sales set sales_No=:no,sales_name=:name,remark=:remark where sales_id=:id"),
+                values);
     } catch (const db::DbError& e) {
         // The boxes keep what was typed for another try.
-        sales.cancel();
         ShowError(e.message(), this);
         return;
     }
+    reread();
     ShowNotice(QStringLiteral("修改保存成功。"), this);
     salesNoEdit->clear();
     salesNoEdit->setEnabled(false);
+    salesLbl->setText(kCode);
     SalesNameEdit->clear();
 }
 
 void SalesStaffPage::delSaleBtnClick() {
-    Dataset& sales = dm_.salesTbl;
-    if (sales.current() < 0)
+    const qint64 id = chosenId();
+    if (!id)
         return;
     if (!AskYesNo(QStringLiteral("是否删除销售人员：") + SalesNameEdit->text(), this))
         return;
     try {
-        sales.remove();
+        dm_.connection().exec(QStringLiteral("delete from sales where sales_id=:id"), {{QStringLiteral("id"), id}});
     } catch (const db::DbError& e) {
         ShowError(e.message(), this);
+        return;
     }
+    reread();
 }
 
 } // namespace shop::console

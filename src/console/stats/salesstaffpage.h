@@ -1,7 +1,9 @@
 // The sales staff page "销售人员": the people who sell on commission, their takings in the chosen
-// period and in all, and the boxes to add, change and delete them.
+// period and in all, and the boxes to add, change and delete them. The list and its takings are
+// read away from the window, like the other statistics pages; a change is one short statement.
 #pragma once
 
+#include "console/grid/dataset.h"
 #include "console/stats/statsreader.h"
 
 #include <QWidget>
@@ -48,10 +50,13 @@ protected:
 
 private:
     void periodChanged();
-    // Every person's cumulative takings from the orders, once, for files that never kept them.
-    void fillCumulativeTakings();
+    // Reads the list again; the person on show stays current.
+    void reread();
+    // The chosen person's sales_id; 0 when none is chosen.
+    qint64 chosenId() const;
 
     TDM& dm_;
+    Dataset rows_;
     StatsReader reader_;
 };
 

@@ -200,4 +200,22 @@ StockFigures SalesStatements::stock(db::Connection& connection) {
     return figures;
 }
 
+QString SalesStatements::salesStaffSql() {
+    return QStringLiteral("select sales.sales_id,sales.sales_No,sales.sales_name,p.benyue,sales.amount,sales.remark "
+                          "from sales left join (select sales_id,total(total_money) as benyue from orderlist where "
+                          "order_date>=:from and order_date<:next group by sales_id) p on p.sales_id=sales.sales_id "
+                          "order by sales.rowid");
+}
+
+StatTable SalesStatements::salesStaff(db::Connection& connection, const QDate& from, const QDate& to) {
+    if (connection.scalar(QStringLiteral("select exists(select 1 from sales where amount is null)")).toBool()) {
+        db::Transaction transaction(connection);
+        connection.exec(QStringLiteral("update sales set amount=(select total(total_money) from orderlist where "
+                                       "orderlist.sales_id=sales.sales_id) where amount is null"));
+        transaction.commit();
+    }
+    db::ReadTransaction snapshot(connection);
+    return readTable(connection, salesStaffSql(), periodParams(from, to, {}));
+}
+
 } // namespace shop::console

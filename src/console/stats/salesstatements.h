@@ -68,6 +68,10 @@ public:
     // The calendar year `year`, 1 January up to 1 January of the next.
     static YearFigures year(db::Connection& connection, int year);
     static StockFigures stock(db::Connection& connection);
+    // The sales staff in the order they were added: sales_id, sales_No, sales_name, benyue (their
+    // takings from `from` to `to`), amount (in all) and remark. Takings in all that the file never
+    // kept are filled from the orders first, in one transaction.
+    static StatTable salesStaff(db::Connection& connection, const QDate& from, const QDate& to);
 
     // The statements themselves (tests look at their plans). `cashier` adds the seller filter.
     static QString dayOrdersSql(bool cashier);
@@ -78,6 +82,7 @@ public:
     static QString monthClassSumsSql(bool cashier);
     static QString yearSumsSql();
     static QString yearRechargeSql();
+    static QString salesStaffSql();
 
     // Bound values of a period: from, next (the day after `to`) and, when one is chosen, seller.
     static db::Params periodParams(const QDate& from, const QDate& to, const QString& cashier);

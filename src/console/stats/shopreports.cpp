@@ -1,9 +1,6 @@
 #include "console/stats/shopreports.h"
 
 #include "console/stats/salesstatements.h"
-#include "platform/shopfolder.h"
-
-#include <QFile>
 
 namespace shop::console {
 
@@ -89,8 +86,7 @@ QString reportTitle(ShopReport kind) {
 }
 
 QString reportTemplatePath(const QString& file) {
-    const QString own = AppPath() + file;
-    return QFile::exists(own) ? own : QStringLiteral(":/shipped/") + file;
+    return report::templatePath(file);
 }
 
 QString periodMonths(const QDate& from, const QDate& to) {

@@ -34,7 +34,7 @@ void showRows(Dataset& dataset, StatTable table, const QStringList& moneyFields)
 
 void runReport(StatsReader& reader, QWidget* owner, const ReportRequest& request) {
     reader.read<PreparedShopReport>([request](db::Connection& c) { return prepareShopReport(c, request); },
-                                    [owner](PreparedShopReport prepared) {
+                                    [owner, kind = request.kind](PreparedShopReport prepared) {
                                         if (!prepared.report) {
                                             ShowError(prepared.error, owner);
                                             return;
@@ -43,7 +43,9 @@ void runReport(StatsReader& reader, QWidget* owner, const ReportRequest& request
                                             ShowWarning(QStringLiteral("以下条码无法打印成条形码：") +
                                                             prepared.report->refusedCodes.join(QStringLiteral("、")),
                                                         owner);
-                                        report::showReportPreview(std::move(*prepared.report), owner);
+                                        // The sales record runs long: it can be searched.
+                                        report::showReportPreview(std::move(*prepared.report), owner,
+                                                                  kind == ShopReport::SalesRecord);
                                     });
 }
 

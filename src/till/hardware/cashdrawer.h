@@ -1,7 +1,9 @@
 // Opening the cash drawer: through the receipt printer's driver, which opens the drawer when it
-// prints (one short blank page), or with the drawer pulse sent straight to the parallel port.
+// prints (the drawer page of "blank.rpt": the shop's logo and QR picture, or nothing), or with the
+// drawer pulse sent straight to the parallel port.
 #pragma once
 
+#include "report/preparedreport.h"
 #include "till/tillsettings.h"
 
 #include <QByteArray>
@@ -36,6 +38,19 @@ QString sendDrawerPulse(const QString& device);
 
 // One short blank page of the till's `paper` on `printer`. False when the job did not start.
 bool printBlankPage(QPrinter& printer, int paper);
+
+// The drawer page laid out from the template at `path`: its pictures "logo" and "qrcode" filled
+// from `logo` and `qrcode` (null images when the files are missing), and a picture that is
+// missing shrunk to nothing with the room it took. As wide as the till's `paper`, the template's
+// items centred on it, and as long as what it holds, at least a centimetre. None when the
+// template does not load; `error` then says where.
+std::optional<report::PreparedReport> prepareDrawerPage(const QString& path, int paper, const QImage& logo,
+                                                        const QImage& qrcode, QString& error);
+
+// Prints the drawer page of the settings (the shop folder's "blank.rpt", or the shipped one) on
+// `printer` without a dialog. A template that does not load still opens the drawer with a blank
+// page and its fault is returned; the job not starting returns why. Empty when all went well.
+QString printDrawerPage(QPrinter& printer, const TillSettings& settings);
 
 // The drawer by the settings: empty when it opened (or there is nothing to open it with),
 // otherwise what the cashier is told.

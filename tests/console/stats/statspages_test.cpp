@@ -169,12 +169,13 @@ TEST_F(StatsPages, StockPageShowsGoodsInStockByCategory) {
 }
 
 TEST_F(StatsPages, SalesStaffAreAddedChangedAndDeleted) {
-    SalesStaffPage* page = nullptr;
-    test::pressRibbon(*console.form, QStringLiteral("销售人员"));
-    page = console.form->SalesSheet;
+    SalesStaffPage* page = open(QStringLiteral("销售人员"), &TmainForm::SalesSheet);
     ASSERT_NE(page, nullptr);
+    // Read on the page's own connection, away from the window: the window's dataset stays shut.
+    EXPECT_FALSE(console.dm->salesTbl.isOpen());
     EXPECT_EQ(page->salesMonth_from->date(), QDate(2015, 3, 1));
     const int before = int(test::gridLines(*page->DBGridEh6).size());
+    auto settled = [page] { return test::waitUntil([page] { return page->pendingReads() == 0; }); };
 
     QTest::mouseClick(page->addBtn, Qt::LeftButton);
     EXPECT_EQ(page->salesLbl->text(), QStringLiteral("请输入代码："));
@@ -188,6 +189,7 @@ TEST_F(StatsPages, SalesStaffAreAddedChangedAndDeleted) {
     EXPECT_TRUE(page->salesNoEdit->text().isEmpty());
     EXPECT_EQ(console.shop.db().scalar(QStringLiteral("select sales_name from sales where sales_No='S9'")).toString(),
               QStringLiteral("李四"));
+    ASSERT_TRUE(settled());
     ASSERT_EQ(test::gridLines(*page->DBGridEh6).size(), before + 1);
 
     // Takings in the period follow the person's orders of that period.
@@ -197,7 +199,9 @@ TEST_F(StatsPages, SalesStaffAreAddedChangedAndDeleted) {
                    {QStringLiteral("S1"), QStringLiteral("2015-03-31 23:59:59"), QStringLiteral("张三"), 12, 1, id});
     test::addOrder(console.shop.db(),
                    {QStringLiteral("S2"), QStringLiteral("2015-04-01 00:00:00"), QStringLiteral("张三"), 99, 1, id});
-    console.dm->salesTbl.refresh();
+    // Recomputed on each showing.
+    open(QStringLiteral("日统计"), &TmainForm::ritongjisheet);
+    ASSERT_EQ(open(QStringLiteral("销售人员"), &TmainForm::SalesSheet), page);
     test::clickGridLine(*page->DBGridEh6, QStringLiteral("S9"));
     EXPECT_EQ(page->salesLbl->text(), QStringLiteral("代码："));
     EXPECT_EQ(page->SalesNameEdit->text(), QStringLiteral("李四"));
@@ -207,6 +211,7 @@ TEST_F(StatsPages, SalesStaffAreAddedChangedAndDeleted) {
     page->saleremarkEdt->setFocus();
     test::typeText(page->saleremarkEdt, QStringLiteral("早班"));
     QTest::mouseClick(page->saveBtn, Qt::LeftButton);
+    ASSERT_TRUE(settled());
     EXPECT_EQ(console.shop.db().scalar(QStringLiteral("select count(*) from sales where sales_No='S9'")).toInt(), 1);
     EXPECT_EQ(console.shop.db().scalar(QStringLiteral("select remark from sales where sales_No='S9'")).toString(),
               QStringLiteral("早班"));
@@ -218,6 +223,7 @@ TEST_F(StatsPages, SalesStaffAreAddedChangedAndDeleted) {
     EXPECT_EQ(test::gridLines(*page->DBGridEh6).size(), before + 1);
     console.seam.answers = {true};
     QTest::mouseClick(page->deleteBtn, Qt::LeftButton);
+    ASSERT_TRUE(settled());
     EXPECT_EQ(console.shop.db().scalar(QStringLiteral("select count(*) from sales where sales_No='S9'")).toInt(), 0);
     EXPECT_EQ(test::gridLines(*page->DBGridEh6).size(), before);
 }
@@ -232,7 +238,7 @@ TEST_F(StatsPages, SalesStaffPageFillsMissingCumulativeTakingsOnce) {
                    {QStringLiteral("T1"), QStringLiteral("2014-01-01 10:00:00"), QStringLiteral("张三"), 40, 1, first});
     test::addOrder(
         db, {QStringLiteral("T2"), QStringLiteral("2015-03-02 10:00:00"), QStringLiteral("张三"), 2.5, 1, first});
-    test::pressRibbon(*console.form, QStringLiteral("销售人员"));
+    ASSERT_NE(open(QStringLiteral("销售人员"), &TmainForm::SalesSheet), nullptr);
     EXPECT_DOUBLE_EQ(
         db.scalar(QStringLiteral("select amount from sales where sales_id=:id"), {{QStringLiteral("id"), first}})
             .toDouble(),
@@ -242,4 +248,12 @@ TEST_F(StatsPages, SalesStaffPageFillsMissingCumulativeTakingsOnce) {
         QVariant(0.0));
     EXPECT_TRUE(
         test::gridLines(*console.form->SalesSheet->DBGridEh6).contains(QStringLiteral("甲|甲|￥2.50|￥42.50|")));
+
+    // Takings the file keeps stay as kept; only a missing one is filled.
+    db.exec(QStringLiteral("update sales set amount=100 where sales_id=:id"), {{QStringLiteral("id"), first}});
+    db.exec(QStringLiteral("update sales set amount=null where sales_id=:id"), {{QStringLiteral("id"), second}});
+    open(QStringLiteral("日统计"), &TmainForm::ritongjisheet);
+    open(QStringLiteral("销售人员"), &TmainForm::SalesSheet);
+    EXPECT_EQ(test::gridLines(*console.form->SalesSheet->DBGridEh6),
+              QStringList({QStringLiteral("甲|甲|￥2.50|￥100.00|"), QStringLiteral("乙|乙|￥0.00|￥0.00|")}));
 }
