@@ -95,6 +95,15 @@ TEST_F(Grid, ClickingATitleSortsMoneyAsNumbersAndNamesInChineseOrder) {
     EXPECT_EQ(grid->model().displayText(shown, 0), QStringLiteral("A01"));
 }
 
+TEST_F(Grid, TheNarrowRowHeaderCarriesNoNumbersThatItWouldCut) {
+    const QHeaderView* rows = grid->view()->verticalHeader();
+    for (int r = 0; r < grid->model().rowCount(); ++r)
+        EXPECT_TRUE(grid->model().headerData(r, Qt::Vertical, Qt::DisplayRole).toString().isEmpty()) << r;
+    EXPECT_EQ(grid->model().headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(),
+              grid->model().columns()[0].title);
+    EXPECT_LE(rows->width(), 14);
+}
+
 TEST_F(Grid, FooterCountsAndSumsTheRowsShownAfterAFilter) {
     EXPECT_EQ(grid->footerTexts(), (QStringList{QStringLiteral("合计:"), QStringLiteral("会员数:5"),
                                                 QStringLiteral("13"), QStringLiteral("￥1129.75"), QString()}));
