@@ -33,7 +33,8 @@ DataInitBox::DataInitBox(TDM& dm, QWidget* parent)
     }
     startBtn = new QPushButton(QStringLiteral("开始数据初始化"), this);
     connect(startBtn, &QPushButton::clicked, this, &DataInitBox::startBtnClick);
-    layout->addWidget(startBtn, 2, 0, 1, 2, Qt::AlignLeft);
+    // Beside the last row of boxes.
+    layout->addWidget(startBtn, int(parts.size() / 4), int(parts.size() % 4), Qt::AlignLeft);
 }
 
 void DataInitBox::setBusy(bool busy) {
