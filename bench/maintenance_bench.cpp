@@ -9,7 +9,7 @@
 //     transaction, and how long a till that wants to write meanwhile is held (it retries with
 //     the connection's busy time-out).
 // Every run starts from a fresh copy of the shop.
-//   maintenance_bench --shop DIR [--work DIR] [--runs N]
+//   maintenance_bench --shop DIR [--work DIR] [--runs N] [--only backup|restore|init]
 #include "console/maintenance/datainit.h"
 #include "db/backupfiles.h"
 #include "db/filekey.h"
@@ -147,12 +147,15 @@ int main(int argc, char** argv) {
     QString shopDir;
     QString workDir = QDir::tempPath();
     int runs = 2;
+    QString only;
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); i += 2) {
         if (args[i] == u"--shop")
             shopDir = args[i + 1];
         else if (args[i] == u"--work")
             workDir = args[i + 1];
+        else if (args[i] == u"--only")
+            only = args[i + 1];
         else if (args[i] == u"--runs")
             runs = std::max(1, args[i + 1].toInt());
     }
@@ -171,10 +174,12 @@ int main(int argc, char** argv) {
     };
     std::printf("shop %s: %.0f MB, %d run(s)\n", qPrintable(source), double(QFile(source).size()) / 1e6, runs);
 
+    const auto wanted = [&](const char* part) { return only.isEmpty() || only == QLatin1String(part); };
     // Backup by hand, against one backup step and against cp.
     std::vector<Times> ours, raw, plain;
-    fresh();
-    for (int r = 0; r < runs; ++r) {
+    if (wanted("backup"))
+        fresh();
+    for (int r = 0; wanted("backup") && r < runs; ++r) {
         auto connection = db::Connection::open(live, db::databasePassword());
         removeDb(copy);
         ours.push_back(timed([&] { check(db::copyDatabase(*connection, copy), "copyDatabase"); }));
@@ -186,16 +191,20 @@ int main(int argc, char** argv) {
         removeDb(copy);
         plain.push_back(timed([&] { check(QFile::copy(live, copy), "cp"); }));
     }
-    report("backup vs backup_step(-1)", ours, raw);
-    report("backup_step(-1) vs plain copy", raw, plain);
+    if (wanted("backup")) {
+        report("backup vs backup_step(-1)", ours, raw);
+        report("backup_step(-1) vs plain copy", raw, plain);
+    }
 
     // Restore: the backup is a copy of the shop.
     ours.clear();
     raw.clear();
-    fresh();
-    removeDb(copy);
-    check(QFile::copy(live, copy), "backup file");
-    for (int r = 0; r < runs; ++r) {
+    if (wanted("restore")) {
+        fresh();
+        removeDb(copy);
+        check(QFile::copy(live, copy), "backup file");
+    }
+    for (int r = 0; wanted("restore") && r < runs; ++r) {
         removeDb(copy2);
         ours.push_back(timed(
             [&] { check(db::restoreDatabase(live, copy, copy2) == db::RestoreResult::Done, "restoreDatabase"); }));
@@ -212,13 +221,14 @@ int main(int argc, char** argv) {
             sqlite3_close(backup);
         }));
     }
-    report("restore vs raw calls", ours, raw);
+    if (wanted("restore"))
+        report("restore vs raw calls", ours, raw);
 
     // All seven boxes, with a till waiting to write.
     ours.clear();
     raw.clear();
     std::vector<double> heldOurs, heldRaw;
-    for (int r = 0; r < runs; ++r) {
+    for (int r = 0; wanted("init") && r < runs; ++r) {
         fresh();
         removeDb(copy);
         {
@@ -228,6 +238,7 @@ int main(int argc, char** argv) {
                 check(console::runDataInit(*connection, {0, 1, 2, 3, 4, 5, 6}, copy).ok, "runDataInit");
             }));
             heldOurs.push_back(till.longestMs());
+            std::printf("till writes that gave up (ours): %d\n", till.failed());
         }
         fresh();
         removeDb(copy);
@@ -242,9 +253,12 @@ int main(int argc, char** argv) {
                             "delete from discount; delete from goodschange; COMMIT");
             }));
             heldRaw.push_back(till.longestMs());
+            std::printf("till writes that gave up (raw): %d\n", till.failed());
             sqlite3_close(db);
         }
     }
+    if (!wanted("init"))
+        return 0;
     report("seven boxes vs raw copy + statements", ours, raw);
     std::printf("till held from writing: longest wait ours %.0f ms, raw %.0f ms (busy time-out 10000 ms)\n",
                 *std::max_element(heldOurs.begin(), heldOurs.end()), *std::max_element(heldRaw.begin(), heldRaw.end()));
