@@ -4,12 +4,16 @@
 //   shopdb --home DIR gen --goods N --members N --orders N [--seed S]
 //   shopdb --home DIR import members FILE.csv
 //   shopdb --home DIR export members FILE.csv
+//   shopdb --home DIR backup FILE
+//   shopdb --home DIR restore FILE
 //   shopdb --home DIR report NAME … --out FILE.pdf
 //   shopdb --home DIR labels --layout N --code CODE[:COPIES] … --out FILE.pdf
 #include "console/stats/reportcommand.h"
+#include "db/backupfiles.h"
 #include "db/generator.h"
 #include "db/membercsv.h"
 #include "db/shopsetup.h"
+#include "platform/clock.h"
 #include "platform/shopfolder.h"
 #include "platform/textcodec.h"
 
@@ -40,7 +44,9 @@ int usage() {
                                      "  shopdb --home DIR sql \"STATEMENT\"\n"
                                      "  shopdb --home DIR gen --goods N --members N --orders N [--seed S]\n"
                                      "  shopdb --home DIR import members FILE.csv\n"
-                                     "  shopdb --home DIR export members FILE.csv\n") +
+                                     "  shopdb --home DIR export members FILE.csv\n"
+                                     "  shopdb --home DIR backup FILE\n"
+                                     "  shopdb --home DIR restore FILE\n") +
                           console::reportCommandUsage());
     return 2;
 }
@@ -67,7 +73,8 @@ int runInit(const QStringList& args) {
         printLine(stderr, result.message);
         return 1;
     }
-    printLine(stdout, QStringLiteral("已创建店铺 %1%2").arg(AppPath(), demo ? QStringLiteral("（含演示数据）") : QString()));
+    printLine(stdout,
+              QStringLiteral("已创建店铺 %1%2").arg(AppPath(), demo ? QStringLiteral("（含演示数据）") : QString()));
     return 0;
 }
 
@@ -216,5 +223,12 @@ int main(int argc, char** argv) {
         return printed(console::runReportCommand(args));
     if (command == QLatin1String("labels"))
         return printed(console::runLabelsCommand(args));
+    if ((command == QLatin1String("backup") || command == QLatin1String("restore")) && args.size() == 1) {
+        const db::BackupCommandResult result = command == QLatin1String("backup")
+                                                   ? db::backupShop(args.first())
+                                                   : db::restoreShop(args.first(), Clock::now());
+        printLine(result.ok ? stdout : stderr, result.message);
+        return result.ok ? 0 : 1;
+    }
     return usage();
 }

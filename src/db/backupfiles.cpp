@@ -2,9 +2,11 @@
 
 #include "db/databasecopy.h"
 #include "db/schema.h"
+#include "db/shopsetup.h"
 #include "db/textscramble.h"
 #include "platform/shopfolder.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <sqlite3.h>
@@ -177,6 +179,35 @@ RestoreResult restoreDatabase(const QString& liveFile, const QString& backup, co
         return RestoreResult::Failed;
     }
     return restoreDatabase(*live, backup, safetyCopy, error);
+}
+
+BackupCommandResult backupShop(const QString& target) {
+    const QString path = QFileInfo(target).absoluteFilePath();
+    try {
+        auto live = openShopDatabase(datFilePath());
+        QString error;
+        if (!copyDatabase(*live, path, &error))
+            return {false, QStringLiteral("复制备份数据库时发生错误：") + error};
+    } catch (const DbError& e) {
+        return {false, QStringLiteral("复制备份数据库时发生错误：") + e.message()};
+    }
+    return {true, QStringLiteral("数据库备份成功：%1").arg(path)};
+}
+
+BackupCommandResult restoreShop(const QString& backup, const QDateTime& now) {
+    if (!QFileInfo::exists(datFilePath()))
+        return {false, QStringLiteral("数据库文件不存在：%1").arg(datFilePath())};
+    if (!QDir().mkpath(backupFolder()))
+        return {false, QStringLiteral("无法创建备份文件夹%1，数据库没有改动。").arg(backupFolder())};
+    const QString safety = safetyBackupPath(now);
+    QString error;
+    const RestoreResult result = restoreDatabase(datFilePath(), QFileInfo(backup).absoluteFilePath(), safety, &error);
+    if (result == RestoreResult::Done)
+        return {true, QStringLiteral("数据库恢复成功！恢复前的数据库已保存为%1").arg(safety)};
+    QString message = restoreMessage(result);
+    if (result == RestoreResult::Failed && !error.isEmpty())
+        message += u'\n' + error;
+    return {false, message};
 }
 
 } // namespace shop::db

@@ -57,4 +57,16 @@ RestoreResult restoreDatabase(Connection& live, const QString& backup, const QSt
 RestoreResult restoreDatabase(const QString& liveFile, const QString& backup, const QString& safetyCopy,
                               QString* error = nullptr);
 
+// The command line's copies of the shop folder's dat.db: what to print and the exit code.
+struct BackupCommandResult {
+    bool ok = false;
+    QString message;
+};
+// A backup of the live file to `target` while the till may be selling (one self-contained file,
+// written beside and renamed).
+BackupCommandResult backupShop(const QString& target);
+// The live file replaced by `backup` with every check of restoreDatabase; the safety copy goes
+// into the backup folder under the day's name.
+BackupCommandResult restoreShop(const QString& backup, const QDateTime& now);
+
 } // namespace shop::db

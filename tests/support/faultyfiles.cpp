@@ -8,6 +8,7 @@ namespace {
 
 FaultyFiles::Fault fault = FaultyFiles::Fault::None;
 int writeError = SQLITE_IOERR_WRITE;
+std::function<void()> writeHook;
 sqlite3_vfs* realVfs = nullptr;
 sqlite3_vfs faultyVfs;
 // The real file system's tables of methods (one for the database, one for the journal and the
@@ -27,6 +28,8 @@ const sqlite3_io_methods* realMethodsOf(sqlite3_file* file) {
 }
 
 int faultyWrite(sqlite3_file* file, const void* data, int size, sqlite3_int64 offset) {
+    if (writeHook)
+        writeHook();
     if (fault == FaultyFiles::Fault::FailWrites)
         return writeError;
     return realMethodsOf(file)->xWrite(file, data, size, offset);
@@ -70,6 +73,7 @@ FaultyFiles::FaultyFiles() {
 
 FaultyFiles::~FaultyFiles() {
     fault = Fault::None;
+    writeHook = nullptr;
     sqlite3_vfs_unregister(&faultyVfs);
     sqlite3_vfs_register(realVfs, 1);
 }
@@ -78,6 +82,10 @@ void FaultyFiles::set(Fault f, int error) {
     fault = f;
     if (error != 0)
         writeError = error;
+}
+
+void FaultyFiles::setWriteHook(std::function<void()> hook) {
+    writeHook = std::move(hook);
 }
 
 } // namespace shop::test

@@ -4,6 +4,8 @@
 // write-protected folder), or fail every write (a full disk, a failing disk).
 #pragma once
 
+#include <functional>
+
 namespace shop::test {
 
 class FaultyFiles {
@@ -22,6 +24,9 @@ public:
 
     // `writeError` is the result code a failed write gives (SQLITE_FULL, SQLITE_IOERR_WRITE).
     void set(Fault fault, int writeError = 0);
+    // Called before every write to any file of the connections opened meanwhile (a test may
+    // kill the process there).
+    void setWriteHook(std::function<void()> hook);
 };
 
 } // namespace shop::test

@@ -1,18 +1,26 @@
 #include "console/maintenance/maintenancebox.h"
 
+#include "console/maintenance/datainitbox.h"
+#include "console/maintenance/printplugin.h"
+#include "console/maintenance/receipttest.h"
 #include "console/shell/consoledm.h"
 #include "db/backupfiles.h"
 #include "db/messages.h"
 #include "db/shopsetup.h"
 #include "db/textscramble.h"
 #include "platform/clock.h"
+#include "platform/inifile.h"
 #include "platform/shopfolder.h"
 #include "platform/uiseam.h"
+#include "till/receipt/receiptprinter.h"
 
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QUrl>
+#include <QVBoxLayout>
 
 namespace shop::console {
 
@@ -38,11 +46,27 @@ MaintenanceBox::MaintenanceBox(TDM& dm, QWidget* parent)
     backupBtn = new QPushButton(QStringLiteral("手工备份数据库"), this);
     restoreBtn = new QPushButton(QStringLiteral("从备份中恢复数据库"), this);
     connect(backupBtn, &QPushButton::clicked, this, &MaintenanceBox::backupBtnClick);
+    initBtn = new QPushButton(QStringLiteral("数据初始化"), this);
+    printTestBtn = new QPushButton(QStringLiteral("小票打印测试"), this);
+    openPrintBtn = new QPushButton(QStringLiteral("打开打印文件"), this);
+    dataInit = new DataInitBox(dm_, this);
+    dataInit->setVisible(false);
     connect(restoreBtn, &QPushButton::clicked, this, &MaintenanceBox::restoreBtnClick);
-    auto* layout = new QHBoxLayout(this);
-    layout->addWidget(backupBtn);
-    layout->addWidget(restoreBtn);
-    layout->addStretch();
+    connect(initBtn, &QPushButton::clicked, this, &MaintenanceBox::initBtnClick);
+    connect(printTestBtn, &QPushButton::clicked, this, &MaintenanceBox::printTestBtnClick);
+    connect(openPrintBtn, &QPushButton::clicked, this, &MaintenanceBox::openPrintBtnClick);
+    connect(dataInit, &DataInitBox::reloaded, this, &MaintenanceBox::reloaded);
+    auto* layout = new QVBoxLayout(this);
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* button : {backupBtn, restoreBtn, initBtn, printTestBtn, openPrintBtn})
+        buttons->addWidget(button);
+    buttons->addStretch();
+    layout->addLayout(buttons);
+    layout->addWidget(dataInit);
+}
+
+int MaintenanceBox::pendingWork() const {
+    return background_.pending() + dataInit->pendingWork();
 }
 
 void MaintenanceBox::setBusy(bool busy) {
@@ -95,9 +119,7 @@ void MaintenanceBox::restoreBtnClick() {
 
     // The views let go of the file; they read the restored rows afterwards.
     std::vector<Dataset*> reopen;
-    for (Dataset* d :
-         {&dm_.shopInfo, &dm_.seller, &dm_.memberTbl, &dm_.g_classTbl, &dm_.settingTbl, &dm_.discountTbl, &dm_.salesTbl,
-          &dm_.yidongTbl, &dm_.mtypeTbl, &dm_.goods1tbl, &dm_.goods2Tbl, &dm_.barcodeTable}) {
+    for (Dataset* d : tableViews(dm_)) {
         if (d->isOpen()) {
             if (d->state() != Dataset::State::Browse)
                 d->cancel();
@@ -135,6 +157,57 @@ void MaintenanceBox::restoreBtnClick() {
             ShowNotice(text, this);
             emit reloaded();
         });
+}
+
+void MaintenanceBox::initBtnClick() {
+    dataInit->setVisible(!dataInit->isVisible());
+}
+
+void MaintenanceBox::printTestBtnClick() {
+    const QString file = testReceiptPath(AppPath());
+    if (!writeTestReceipt(AppPath(), LoginUser, Clock::now())) {
+        ShowNotice(QStringLiteral("无法写入打印文件“%1”，请检查文件夹的权限。").arg(file), this);
+        return;
+    }
+    QString error;
+    switch (PrintTestFile(AppPath(), file, &error)) {
+    case PluginPrint::Printed:
+        return;
+    case PluginPrint::Unusable:
+        ShowNotice(QStringLiteral("打印插件“%1”无法使用，测试小票没有打印。\n").arg(printPluginPath(AppPath())) + error,
+                   this);
+        return;
+    case PluginPrint::NoPlugin:
+        break;
+    }
+    // Without the plug-in the receipt goes where the till prints its receipts.
+    const auto settings = till::TillSettings::load(IniFile(till::TillSettings::filePath()));
+    const till::PrintOutcome printed = till::ReceiptPrinter(settings, AppPath()).printFile(file);
+    switch (printed.result) {
+    case till::PrintOutcome::Result::Printed:
+    case till::PrintOutcome::Result::PrintingOff:
+        return;
+    case till::PrintOutcome::Result::NoPrinter:
+    case till::PrintOutcome::Result::NoReceipt:
+        ShowNotice(settings.printer.isEmpty() || settings.printer == till::directPrinterName()
+                       ? QStringLiteral("收银台没有选择可用的小票打印机，测试小票已写入打印文件，没有打印。")
+                       : QStringLiteral("没有找到打印机“%1”，测试小票已写入打印文件，没有打印。").arg(settings.printer),
+                   this);
+        return;
+    case till::PrintOutcome::Result::Failed:
+        ShowNotice(QStringLiteral("测试小票没有打印：") + printed.message, this);
+        return;
+    }
+}
+
+void MaintenanceBox::openPrintBtnClick() {
+    const QString file = testReceiptPath(AppPath());
+    if (!QFileInfo::exists(file)) {
+        ShowNotice(QStringLiteral("还没有打印文件，请先进行小票打印测试。"), this);
+        return;
+    }
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(file)))
+        ShowNotice(QStringLiteral("无法打开打印文件“%1”：没有找到打开文本文件的程序。").arg(file), this);
 }
 
 } // namespace shop::console

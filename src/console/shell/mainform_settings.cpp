@@ -3,6 +3,7 @@
 #include "console/shell/mainform.h"
 #include "platform/uiseam.h"
 
+#include "console/maintenance/maintenancebox.h"
 #include "console/maintenance/settingpage.h"
 #include "console/shell/consoledm.h"
 
@@ -13,6 +14,7 @@ namespace shop::console {
 void TmainForm::settingsClick() {
     if (!settingSheet) {
         settingSheet = new SettingPage(dm(), AutoStart::forThisShop(), pages);
+        settingSheet->maintenance->LoginUser = session().LoginUser;
         addPage(settingSheet);
     }
     showPage(settingSheet);
