@@ -123,6 +123,9 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
 QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < columnCount())
         return columns_[section].title;
+    // The narrow column left of the rows only marks the current record: numbers would not fit.
+    if (orientation == Qt::Vertical && role == Qt::DisplayRole)
+        return {};
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 

@@ -24,6 +24,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <unordered_set>
 
 namespace shop::console {
@@ -97,6 +98,11 @@ MemberPage::MemberPage(TDM& dm, Hooks hooks, QWidget* parent)
     readingLabel->setObjectName(QStringLiteral("readingLabel"));
     readingLabel->hide();
 
+    // The hint shows whole; each button takes the room its words need, so the bar fits the page.
+    memqryEdit->setMinimumWidth(memqryEdit->fontMetrics().horizontalAdvance(memqryEdit->placeholderText()) + 16);
+    for (QPushButton* b : {searchBtn, refreshBtn, rechargeBtn, historyBtn, cloudBtn, importBtn, exportBtn, firstBtn,
+                           lastBtn, deleteBtn, saveBtn})
+        b->setMaximumWidth(std::max(b->fontMetrics().horizontalAdvance(b->text()) + 24, 56));
     auto* bar = new QHBoxLayout;
     bar->addWidget(memqryEdit);
     for (QPushButton* b : {searchBtn, refreshBtn, rechargeBtn, historyBtn, cloudBtn, importBtn, exportBtn})
