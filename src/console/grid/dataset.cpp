@@ -49,9 +49,13 @@ void Dataset::addCalculated(const QString& field, CalculationFactory factory) {
 }
 
 void Dataset::open() {
+    openWith([this] { load(); });
+}
+
+void Dataset::openWith(const std::function<void()>& fill) {
     close();
     try {
-        load();
+        fill();
     } catch (...) {
         close();
         throw;
@@ -97,6 +101,49 @@ void Dataset::refresh() {
     const qint64 currentId = current_ >= 0 && isEditable() ? rowids_[size_t(current_)] : 0;
     const int currentRow = current_;
     open();
+    keepCurrent(currentId, currentRow);
+}
+
+Dataset::Reading Dataset::reading() const {
+    return [name = name_, table = table_, orderBy = orderBy_, sql = sql_, params = params_, given = given_,
+            calculated = calculated_, counters = counterFields_](db::Connection& connection) {
+        auto copy = std::make_unique<Dataset>(connection, name);
+        copy->table_ = table;
+        copy->orderBy_ = orderBy;
+        copy->sql_ = sql;
+        copy->params_ = params;
+        copy->given_ = given;
+        copy->calculated_ = calculated;
+        copy->counterFields_ = counters;
+        copy->open();
+        // Made on the worker's thread, handed to the window's: it belongs to neither.
+        copy->moveToThread(nullptr);
+        return copy;
+    };
+}
+
+void Dataset::take(Dataset& copy) {
+    const qint64 currentId = current_ >= 0 && isEditable() ? rowids_[size_t(current_)] : 0;
+    const int currentRow = current_;
+    openWith([&] {
+        fields_.swap(copy.fields_);
+        fieldIndexes_.swap(copy.fieldIndexes_);
+        storedFields_ = copy.storedFields_;
+        calculations_.swap(copy.calculations_);
+        rows_.swap(copy.rows_);
+        cellBlocks_.swap(copy.cellBlocks_);
+        std::swap(nextCell_, copy.nextCell_);
+        std::swap(cellsLeft_, copy.cellsLeft_);
+        textBlocks_.swap(copy.textBlocks_);
+        std::swap(nextText_, copy.nextText_);
+        std::swap(textLeft_, copy.textLeft_);
+        rowids_.swap(copy.rowids_);
+    });
+    copy.close();
+    keepCurrent(currentId, currentRow);
+}
+
+void Dataset::keepCurrent(qint64 currentId, int currentRow) {
     if (isEditable() && currentId != 0) {
         const auto it = std::find(rowids_.begin(), rowids_.end(), currentId);
         setCurrent(it == rowids_.end() ? (visible_.empty() ? -1 : visible_.front()) : int(it - rowids_.begin()));

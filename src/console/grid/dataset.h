@@ -61,6 +61,14 @@ public:
     void close();
     // Reads the rows again, keeping the current row on the same rowid where it still exists.
     void refresh();
+    // Reading away from the window: the work returned makes a copy of this view's source (its
+    // table or statement and calculated fields) over the given connection, a worker's own, and
+    // opens it there. take() then shows the copy's rows in this view as refresh() would (the
+    // current row kept on its rowid, a row being edited put back first); the copy is left
+    // closed.
+    using Reading = std::function<std::unique_ptr<Dataset>(db::Connection&)>;
+    Reading reading() const;
+    void take(Dataset& copy);
     bool isOpen() const { return state_ != State::Inactive; }
     bool isEditable() const { return !table_.isEmpty(); }
     const QString& table() const { return table_; }
@@ -122,6 +130,11 @@ private:
     };
 
     void load();
+    // Shows the rows `fill` stores, as open() does.
+    void openWith(const std::function<void()>& fill);
+    // After rows were read again: the row of `rowid` (a table view) or the row at `row` is
+    // made current where it still exists.
+    void keepCurrent(qint64 rowid, int row);
     Cell& cell(int row, int field) { return rows_[size_t(row)][field]; }
     const Cell& cell(int row, int field) const { return rows_[size_t(row)][field]; }
     // Room for one more row of cells, all NULL. Rows are kept in blocks that never move, so a

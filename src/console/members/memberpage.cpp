@@ -17,12 +17,14 @@
 #include <QAction>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <unordered_set>
 
 namespace shop::console {
@@ -65,15 +67,10 @@ QList<GridColumn> memberColumns() {
 } // namespace
 
 MemberPage::MemberPage(TDM& dm, Hooks hooks, QWidget* parent)
-    : QWidget(parent), dm_(dm), members_(dm.memberTbl), hooks_(std::move(hooks)) {
+    : QWidget(parent), dm_(dm), members_(dm.memberTbl), hooks_(std::move(hooks)), reader_(dm.connection().path()) {
     setObjectName(QStringLiteral("memberSheet"));
     members_.setCounterFields(
         {QStringLiteral("buy_times"), QStringLiteral("addup"), QStringLiteral("exchange"), QStringLiteral("count")});
-    try {
-        members_.ensureOpen();
-    } catch (const db::DbError& e) {
-        ShowError(e.message(), this);
-    }
     memberGrid = new DataGrid(members_, memberColumns(), this);
     memberGrid->setObjectName(QStringLiteral("memberGrid"));
     memberGrid->setReadOnly(true);
@@ -97,11 +94,20 @@ MemberPage::MemberPage(TDM& dm, Hooks hooks, QWidget* parent)
     lastBtn = new QPushButton(QStringLiteral("最后一条记录"), this);
     deleteBtn = new QPushButton(QStringLiteral("删除"), this);
     saveBtn = new QPushButton(QStringLiteral("保存"), this);
+    readingLabel = new QLabel(QStringLiteral("正在读取…"), this);
+    readingLabel->setObjectName(QStringLiteral("readingLabel"));
+    readingLabel->hide();
 
+    // The hint shows whole; each button takes the room its words need, so the bar fits the page.
+    memqryEdit->setMinimumWidth(memqryEdit->fontMetrics().horizontalAdvance(memqryEdit->placeholderText()) + 16);
+    for (QPushButton* b : {searchBtn, refreshBtn, rechargeBtn, historyBtn, cloudBtn, importBtn, exportBtn, firstBtn,
+                           lastBtn, deleteBtn, saveBtn})
+        b->setMaximumWidth(std::max(b->fontMetrics().horizontalAdvance(b->text()) + 24, 56));
     auto* bar = new QHBoxLayout;
     bar->addWidget(memqryEdit);
     for (QPushButton* b : {searchBtn, refreshBtn, rechargeBtn, historyBtn, cloudBtn, importBtn, exportBtn})
         bar->addWidget(b);
+    bar->addWidget(readingLabel);
     bar->addStretch();
     for (QPushButton* b : {firstBtn, lastBtn, deleteBtn, saveBtn})
         bar->addWidget(b);
@@ -143,6 +149,37 @@ MemberPage::MemberPage(TDM& dm, Hooks hooks, QWidget* parent)
     });
     connect(memberGrid->view()->horizontalHeader(), &QHeaderView::sectionClicked, this,
             &MemberPage::statusTitleClicked);
+    if (!members_.isOpen())
+        readRows();
+}
+
+void MemberPage::readRows() {
+    const int request = ++rowsRequest_;
+    showReading(true);
+    reader_.read<std::unique_ptr<Dataset>>(
+        members_.reading(), [this, request](std::shared_ptr<std::unique_ptr<Dataset>> copy, const QString& error) {
+            // A newer read is on its way: this one's rows are already out of date.
+            if (request != rowsRequest_)
+                return;
+            rowsShown_ = request;
+            showReading(false);
+            if (copy)
+                members_.take(**copy);
+            else
+                ShowError(error, this);
+        });
+}
+
+void MemberPage::showReading(bool reading) {
+    readingLabel->setVisible(reading);
+    // The rows shown are about to be replaced: nothing is edited or deleted on them meanwhile.
+    memberGrid->setEnabled(!reading);
+    for (QPushButton* b : {historyBtn, firstBtn, lastBtn, deleteBtn, saveBtn})
+        b->setEnabled(!reading);
+    if (reading)
+        memberGrid->setCursor(Qt::BusyCursor);
+    else
+        memberGrid->unsetCursor();
 }
 
 QString MemberPage::currentCard() const {
@@ -152,34 +189,34 @@ QString MemberPage::currentCard() const {
 
 void MemberPage::searchBtnClick() {
     const QString text = memqryEdit->text();
+    const int request = ++searchRequest_;
     if (text.isEmpty()) {
         members_.setFilter({});
         return;
     }
-    try {
-        const std::vector<qint64> found = searchMembers(dm_.connection(), text);
-        auto ids = std::make_shared<std::unordered_set<qint64>>(found.begin(), found.end());
-        members_.setFilter([ids](const Dataset& d, int row) { return ids->count(d.rowId(row)) > 0; });
-    } catch (const db::DbError& e) {
-        ShowError(e.message(), this);
-    }
+    reader_.read<std::vector<qint64>>(
+        [text](db::Connection& c) { return searchMembers(c, text); },
+        [this, request](std::shared_ptr<std::vector<qint64>> found, const QString& error) {
+            // Another search (or "刷新") came after this one.
+            if (request != searchRequest_)
+                return;
+            if (!found) {
+                ShowError(error, this);
+                return;
+            }
+            auto ids = std::make_shared<std::unordered_set<qint64>>(found->begin(), found->end());
+            members_.setFilter([ids](const Dataset& d, int row) { return ids->count(d.rowId(row)) > 0; });
+        });
 }
 
 void MemberPage::reread() {
+    ++searchRequest_;
     members_.setFilter({});
-    try {
-        members_.refresh();
-    } catch (const db::DbError& e) {
-        ShowError(e.message(), this);
-    }
+    readRows();
 }
 
 void MemberPage::refreshRows() {
-    try {
-        members_.refresh();
-    } catch (const db::DbError& e) {
-        ShowError(e.message(), this);
-    }
+    readRows();
 }
 
 void MemberPage::refreshBtnClick() {
@@ -232,17 +269,22 @@ void MemberPage::importBtnClick() {
         ShowError(QStringLiteral("无法读取文件 ") + path, this);
         return;
     }
-    try {
-        const db::MemberImport result = db::importMembers(dm_.connection(), file.readAll());
-        if (!result.ok) {
-            ShowError(QStringLiteral("文件中有不正确的内容，没有导入任何会员：\n") + result.problems.join(u'\n'), this);
-            return;
-        }
-        refreshRows();
-        ShowNotice(QStringLiteral("已导入 %1 位会员").arg(result.imported), this);
-    } catch (const db::DbError& e) {
-        ShowError(e.message(), this);
-    }
+    // Checking and storing a large list takes a while: the worker does it on its connection.
+    reader_.read<db::MemberImport>([bytes = file.readAll()](db::Connection& c) { return db::importMembers(c, bytes); },
+                                   [this](std::shared_ptr<db::MemberImport> result, const QString& error) {
+                                       if (!result) {
+                                           ShowError(error, this);
+                                           return;
+                                       }
+                                       if (!result->ok) {
+                                           ShowError(QStringLiteral("文件中有不正确的内容，没有导入任何会员：\n") +
+                                                         result->problems.join(u'\n'),
+                                                     this);
+                                           return;
+                                       }
+                                       refreshRows();
+                                       ShowNotice(QStringLiteral("已导入 %1 位会员").arg(result->imported), this);
+                                   });
 }
 
 void MemberPage::exportBtnClick() {
@@ -253,16 +295,15 @@ void MemberPage::exportBtnClick() {
         return;
     if (!path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive))
         path += QStringLiteral(".csv");
-    try {
-        if (!writeFileAtomically(path, db::exportMembers(dm_.connection()))) {
-            ShowError(QStringLiteral("无法写入文件 ") + path, this);
-            return;
-        }
-    } catch (const db::DbError& e) {
-        ShowError(e.message(), this);
-        return;
-    }
-    ShowNotice(QStringLiteral("导出成功。"), this);
+    reader_.read<bool>([path](db::Connection& c) { return writeFileAtomically(path, db::exportMembers(c)); },
+                       [this, path](std::shared_ptr<bool> written, const QString& error) {
+                           if (!written)
+                               ShowError(error, this);
+                           else if (!*written)
+                               ShowError(QStringLiteral("无法写入文件 ") + path, this);
+                           else
+                               ShowNotice(QStringLiteral("导出成功。"), this);
+                       });
 }
 
 void MemberPage::saveBtnClick() {

@@ -1,13 +1,18 @@
 // The member page "会员浏览": the grid over the member table with its footer, the search box,
 // the doors to recharge and purchase history, the record navigator, in-place editing and the
-// status switch for all cards.
+// status switch for all cards. The table is read, searched, exported and imported away from the
+// window (MemberReader): the page says "正在读取…" meanwhile, and an answer overtaken by a newer
+// request is dropped.
 #pragma once
+
+#include "console/members/memberreader.h"
 
 #include <QWidget>
 
 #include <functional>
 
 class QAction;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -41,6 +46,7 @@ public:
     QPushButton* lastBtn;
     QPushButton* deleteBtn;
     QPushButton* saveBtn;
+    QLabel* readingLabel; // "正在读取…" while the rows are read
     QAction* editModeAction;
     QAction* rechargeAction;
 
@@ -64,13 +70,25 @@ public:
     // Reads the rows again after a window changed them; the search stays.
     void refreshRows();
 
+    // The rows are being read (the grid shows the last ones read, or none yet).
+    bool isReading() const { return rowsRequest_ != rowsShown_; }
+    // Reads, searches, imports and exports still running (tests wait for them).
+    int pendingWork() const { return reader_.pending(); }
+
 private:
+    // Starts reading the rows; the answer of the latest request is shown.
+    void readRows();
+    void showReading(bool reading);
     void statusTitleClicked(int column);
     QString currentCard() const;
 
     TDM& dm_;
     Dataset& members_;
     Hooks hooks_;
+    MemberReader reader_;
+    int rowsRequest_ = 0;
+    int rowsShown_ = 0;
+    int searchRequest_ = 0;
 };
 
 } // namespace shop::console

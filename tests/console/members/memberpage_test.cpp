@@ -36,6 +36,7 @@ TEST_F(MemberPageWindow, PageShowsTheColumnsAndFooterAndSearchesAsTheTillFinds) 
                              "地址 办卡日期 有效期 备注 有效 计次卡 可用次数"));
     db().exec(QStringLiteral("update member set addup=10.5,buy_times=2,balance=3"));
     page->refreshBtn->click();
+    settle();
     EXPECT_EQ(m.displayText(0, 9), QStringLiteral("￥3.00"));
     EXPECT_EQ(m.displayText(0, 13), QStringLiteral("2026-01-05"));
     const QStringList footer = page->memberGrid->footerTexts();
@@ -56,12 +57,15 @@ TEST_F(MemberPageWindow, PageShowsTheColumnsAndFooterAndSearchesAsTheTillFinds) 
     for (const Case& c : cases) {
         type(page->memqryEdit, QString::fromUtf8(c.typed));
         QTest::keyClick(page->memqryEdit, Qt::Key_Return);
+        settle();
         EXPECT_EQ(cards(), c.shown) << c.typed;
     }
     type(page->memqryEdit, QStringLiteral("王五"));
     QTest::mouseClick(page->searchBtn, Qt::LeftButton);
+    settle();
     EXPECT_EQ(page->memberGrid->footerTexts()[1], QStringLiteral("会员数:1"));
     QTest::mouseClick(page->refreshBtn, Qt::LeftButton);
+    settle();
     EXPECT_EQ(cards().size(), 3);
 }
 
@@ -70,6 +74,7 @@ TEST_F(MemberPageWindow, StatusTitleAsksAndSwitchesEveryCardOnlyOnYes) {
     db().exec(QStringLiteral("update member set status=0 where card_id='C3'"));
     console.seam.answers = {false};
     clickTitle(kStatusColumn);
+    settle();
     EXPECT_EQ(console.seam.lastText(), QStringLiteral("是否全部改变状态？"));
     EXPECT_EQ(value(QStringLiteral("select group_concat(status) from member")).toString(), QStringLiteral("-1,-1,0"));
     // Re-read either way: the change made outside shows.
@@ -138,6 +143,7 @@ TEST_F(MemberPageWindow, DoubleClickOpensTheEditWindowWhichSavesWhatChanged) {
     openPage();
     type(page->memqryEdit, QStringLiteral("张三"));
     QTest::keyClick(page->memqryEdit, Qt::Key_Return);
+    settle();
     ASSERT_EQ(cards(), QStringList{QStringLiteral("A0101")});
     QString shownRemain;
     console.seam.modals.push_back([&](QDialog& dialog) {
@@ -178,6 +184,7 @@ TEST_F(MemberPageWindow, DoubleClickOpensTheEditWindowWhichSavesWhatChanged) {
                   .toString(),
               QStringLiteral("张三'改|12月31日|4|110.0|50|100|0"));
     // Saved: the search is gone and the grid read again.
+    settle();
     EXPECT_EQ(cards().size(), 3);
 }
 
@@ -269,14 +276,17 @@ TEST_F(MemberPageWindow, ImportRefusesABadFileWholeAndTakesAGoodOne) {
     }
     console.seam.files = {bad, good};
     QTest::mouseClick(page->importBtn, Qt::LeftButton);
+    settle();
     EXPECT_TRUE(console.seam.lastText().contains(QStringLiteral("第3行"))) << console.seam.lastText().toStdString();
     EXPECT_EQ(cards().size(), 3);
     QTest::mouseClick(page->importBtn, Qt::LeftButton);
+    settle();
     EXPECT_EQ(console.seam.lastText(), QStringLiteral("已导入 1 位会员"));
     EXPECT_TRUE(cards().contains(QStringLiteral("N1")));
     const QString out = console.shop.path(QStringLiteral("会员"));
     console.seam.files = {out};
     QTest::mouseClick(page->exportBtn, Qt::LeftButton);
+    settle();
     EXPECT_EQ(console.seam.lastText(), QStringLiteral("导出成功。"));
     EXPECT_TRUE(QFile::exists(out + QStringLiteral(".csv")));
 }

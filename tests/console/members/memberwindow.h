@@ -57,7 +57,15 @@ protected:
     console::MemberPage* openPage() {
         press(QStringLiteral("会员浏览"));
         page = console.form->memberSheet;
+        if (page)
+            settle();
         return page;
+    }
+
+    // Lets the page's work away from the window (reads, searches, imports, exports) finish and
+    // its answers be shown.
+    void settle() {
+        EXPECT_TRUE(QTest::qWaitFor([this] { return page->pendingWork() == 0; }, 30000)) << "the page's reads hang";
     }
 
     // The card numbers the grid shows, in order.

@@ -80,6 +80,7 @@ TEST_F(MemberPageWindow, EntryStoresACardAndClearsForTheNext) {
         EXPECT_EQ(entry.discountEdit->text(), QStringLiteral("85")); // kept for the next card
         EXPECT_EQ(QApplication::focusWidget(), entry.mNoEdit);
         // The grid shows the card at once.
+        settle();
         EXPECT_TRUE(cards().contains(QStringLiteral("VIP'9")));
         // A discount above 100 is refused and nothing is stored.
         enter(entry.mNoEdit, QStringLiteral("X1"));
@@ -139,6 +140,7 @@ TEST_F(MemberPageWindow, BatchEntryIsAllOrNothing) {
     press(QStringLiteral("会员录入"));
     EXPECT_EQ(value(QStringLiteral("select group_concat(card_id) from member where card_id like 'AB%'")).toString(),
               QStringLiteral("AB001,AB002,AB003"));
+    settle();
     EXPECT_TRUE(cards().contains(QStringLiteral("AB003")));
 }
 
@@ -182,6 +184,7 @@ TEST_F(MemberPageWindow, RechargeLooksTheCardUpAndAddsTheAmount) {
     EXPECT_EQ(value(QStringLiteral("select balance||'|'||totalrecharge from member where card_id='B''2'")).toString(),
               QStringLiteral("150.0|300.0"));
     // The grid was read again.
+    settle();
     const GridModel& m = page->memberGrid->model();
     EXPECT_EQ(m.displayText(m.viewRow(1), 9), QStringLiteral("￥150.00"));
 }

@@ -9,6 +9,7 @@
 #include "till/settle/orderrecorder.h"
 #include "till/settle/points.h"
 #include "till/shopgoods.h"
+#include "tillpayment.h"
 
 #include <gtest/gtest.h>
 
@@ -25,20 +26,6 @@ protected:
     test::TempShop shop;
     const QDate today{2026, 12, 12};
 };
-
-// A sale of 30.00 paid from the card, made by the till on its own connection.
-till::RecordResult tillPaysByCard(db::Connection& till, const QString& card, double amount) {
-    till::Sale s;
-    s.lines = {test::saleLine(
-        {QStringLiteral("6902"), QStringLiteral("毛巾"), amount, 1, -1, QStringLiteral("1"), QStringLiteral("10"), 4})};
-    s.payable = amount;
-    s.cashier = QStringLiteral("收银员");
-    s.cardText = card;
-    s.member = till::SaleMember{card, 100, false};
-    s.card = amount;
-    till::OrderRecorder recorder(till, till::ShopRules::load(till));
-    return recorder.settle(s);
-}
 
 } // namespace
 
@@ -97,7 +84,7 @@ TEST_F(Recharge, ATillPaymentBetweenLookupAndRechargeIsKept) {
     ASSERT_TRUE(shown);
     EXPECT_DOUBLE_EQ(shown->balance, 100);
     auto till = db::openShopDatabase(datFilePath());
-    ASSERT_TRUE(tillPaysByCard(*till, QStringLiteral("M100"), 30).ok);
+    ASSERT_TRUE(test::tillPaysByCard(*till, QStringLiteral("M100"), 30).ok);
     const auto after = rechargeCard(db(), QStringLiteral("M100"), 500000, QStringLiteral("u"), today, {});
     ASSERT_TRUE(after);
     EXPECT_DOUBLE_EQ(after->balance, 120);

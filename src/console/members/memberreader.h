@@ -1,0 +1,62 @@
+// The member page's reads away from the window: the whole member table (a hundred thousand rows
+// take a noticeable moment) and the searches run on a thread of their own, through a connection
+// of their own to the shop's file (opened on first use, one read at a time), and their answer is
+// handed back on the window's thread. The till writes meanwhile (write-ahead log) and the
+// window keeps taking keys. Whatever is still running when the page goes is waited for and its
+// answer dropped.
+#pragma once
+
+#include "console/shell/background.h"
+#include "db/connection.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+
+namespace shop::console {
+
+class MemberReader {
+public:
+    // `path`: the shop's dat.db.
+    explicit MemberReader(QString path);
+    ~MemberReader();
+
+    // Runs `work` on the reader's connection; `done` gets its value, or null and the engine's
+    // message when it failed.
+    template <class T>
+    void read(std::function<T(db::Connection&)> work, std::function<void(std::shared_ptr<T>, QString)> done) {
+        auto link = link_;
+        calls_.run<std::shared_ptr<Answer<T>>>(
+            [link, work = std::move(work)] {
+                auto answer = std::make_shared<Answer<T>>();
+                answer->error = runOn(*link, [&](db::Connection& c) { answer->value = std::make_shared<T>(work(c)); });
+                return answer;
+            },
+            [done = std::move(done)](std::shared_ptr<Answer<T>> answer) {
+                done(std::move(answer->value), answer->error);
+            });
+    }
+
+    // Reads still running (tests wait for them).
+    int pending() const { return calls_.pending(); }
+
+private:
+    template <class T> struct Answer {
+        std::shared_ptr<T> value;
+        QString error;
+    };
+    struct Link {
+        QString path;
+        std::mutex lock;
+        std::unique_ptr<db::Connection> connection;
+    };
+    // Runs `work` on the link's connection; returns the failure's message, empty when none.
+    static QString runOn(Link& link, const std::function<void(db::Connection&)>& work);
+
+    std::shared_ptr<Link> link_;
+    BackgroundCalls calls_;
+};
+
+} // namespace shop::console
