@@ -1,5 +1,6 @@
 #include "console/services/analysispage.h"
 
+#include "console/goods/formhelpers.h"
 #include "console/grid/datagrid.h"
 #include "console/grid/dataset.h"
 #include "console/services/chartpanel.h"
@@ -115,6 +116,7 @@ QWidget* AnalysisPage::buildTab(int tab) {
                                  GridColumn{QStringLiteral("amount"), QStringLiteral("库存数量"), 90}},
                                 page);
         slowGrid->setReadOnly(true);
+        widenRowNumbers(slowGrid->view());
         showSlowSellers({});
         slowGrid->setFooter({FooterItem{QStringLiteral("barcode"), FooterItem::Kind::Text, QStringLiteral("合计:")}});
         slowExportBtn = new QPushButton(QStringLiteral("导出表格"), page);

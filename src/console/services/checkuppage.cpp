@@ -1,5 +1,6 @@
 #include "console/services/checkuppage.h"
 
+#include "console/goods/formhelpers.h"
 #include "console/grid/datagrid.h"
 #include "console/grid/dataset.h"
 #include "db/backupfiles.h"
@@ -95,6 +96,8 @@ CheckupPage::CheckupPage(db::Connection& connection, QWidget* parent)
         }
         if (p == 5)
             lines->addWidget(optimizeBtn, row++, 1);
+        // The "查看" buttons of every panel in one column.
+        lines->setColumnMinimumWidth(0, 300);
         lines->setColumnStretch(2, 1);
         if (panel.grid >= 0) {
             const int g = panel.grid;
@@ -109,6 +112,7 @@ CheckupPage::CheckupPage(db::Connection& connection, QWidget* parent)
                                            GridColumn{QStringLiteral("sold"), QStringLiteral("销量"), 90}};
             listGrids[g] = new DataGrid(*listRows_[g], columns, body);
             listGrids[g]->setReadOnly(true);
+            widenRowNumbers(listGrids[g]->view());
             listGrids[g]->setMinimumHeight(220);
             listGrids[g]->hide();
             lines->addWidget(listGrids[g], row, 0, 1, 3);
