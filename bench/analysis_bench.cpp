@@ -156,6 +156,27 @@ int main(int argc, char** argv) {
     const QByteArray key = db::databasePassword();
     sqlite3_key(bare, key.constData(), int(key.size()));
 
+    // The check-up without its pauses.
+    CheckupPage checkup(*connection);
+    checkup.setPauses(false);
+    checkup.resize(1280, 800);
+    checkup.show();
+    bool done = false;
+    QObject::connect(&checkup, &CheckupPage::checkupDone, [&] { done = true; });
+    std::vector<double> times;
+    for (int i = 0; i <= runs; ++i) {
+        done = false;
+        const double ms = pressMs([&] { checkup.start(); }, [&] { return done && checkup.idle(); });
+        if (i > 0)
+            times.push_back(ms);
+    }
+    const CheckupPlace place{datFilePath(), db::backupFolder(), today};
+    const std::vector<QByteArray> sqls = statementsOf(*connection, [&] {
+        for (const CheckupStep& step : checkupSteps())
+            step.run(*connection, place);
+    });
+    report("店铺体检 (no pauses)", median(times), bareMs(bare, sqls, runs), int(sqls.size()));
+
     AnalysisPage page(*connection);
     page.resize(1280, 800);
     page.show();
@@ -165,7 +186,8 @@ int main(int argc, char** argv) {
         while (shownTab != tab || !page.idle())
             QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     };
-    waitShown(AnalysisPage::Quantity); // shown at once
+    page.showFirstTab(); // as "业绩分析" does
+    waitShown(AnalysisPage::Quantity);
 
     struct Case {
         const char* name;
@@ -176,13 +198,6 @@ int main(int argc, char** argv) {
     };
     const QDate yearStart(today.year(), 1, 1);
     const std::vector<Case> cases{
-        {"量化分析 销售金额 本年", AnalysisPage::Quantity, 1, false,
-         [&] { analysis::quantityRanking(*connection, yearStart, today, true); }},
-        {"时间段分析 本年", AnalysisPage::Hours, -1, false, [&] { analysis::hoursOfDay(*connection, today); }},
-        {"同比分析 12个月", AnalysisPage::SameMonth, -1, false,
-         [&] { analysis::sameMonthLastYear(*connection, today, {}); }},
-        {"同比分析 12个月 一件商品", AnalysisPage::SameMonth, -1, true,
-         [&] { analysis::sameMonthLastYear(*connection, today, code); }},
         {"日环比 30天", AnalysisPage::Days, 1, false, [&] { analysis::dayComparison(*connection, today, 30, {}); }},
         {"日环比 30天 一件商品", AnalysisPage::Days, 1, true,
          [&] { analysis::dayComparison(*connection, today, 30, code); }},
@@ -193,10 +208,17 @@ int main(int argc, char** argv) {
          [&] { analysis::monthComparison(*connection, today, 12, {}); }},
         {"月环比 12个月 一件商品", AnalysisPage::Months, 2, true,
          [&] { analysis::monthComparison(*connection, today, 12, code); }},
-        {"滞销分析 本年内", AnalysisPage::SlowSellers, 3, false,
-         [&] { analysis::slowSellers(*connection, yearStart, today); }},
+        {"同比分析 12个月 一件商品", AnalysisPage::SameMonth, -1, true,
+         [&] { analysis::sameMonthLastYear(*connection, today, code); }},
         {"利润分析 本年", AnalysisPage::Profit, 2, false,
          [&] { analysis::profitRanking(*connection, yearStart, today); }},
+        {"滞销分析 本年内", AnalysisPage::SlowSellers, 3, false,
+         [&] { analysis::slowSellers(*connection, yearStart, today); }},
+        {"时间段分析 本年", AnalysisPage::Hours, -1, false, [&] { analysis::hoursOfDay(*connection, today); }},
+        {"量化分析 销售金额 本年", AnalysisPage::Quantity, 1, false,
+         [&] { analysis::quantityRanking(*connection, yearStart, today, true); }},
+        {"同比分析 12个月", AnalysisPage::SameMonth, -1, false,
+         [&] { analysis::sameMonthLastYear(*connection, today, {}); }},
     };
     for (const Case& c : cases) {
         if (page.PageControl2->currentIndex() != c.tab) {
@@ -232,27 +254,6 @@ int main(int argc, char** argv) {
         const std::vector<QByteArray> sqls = statementsOf(*connection, c.plain);
         report(c.name, median(times), bareMs(bare, sqls, runs), int(sqls.size()));
     }
-
-    // The check-up without its pauses.
-    CheckupPage checkup(*connection);
-    checkup.setPauses(false);
-    checkup.resize(1280, 800);
-    checkup.show();
-    bool done = false;
-    QObject::connect(&checkup, &CheckupPage::checkupDone, [&] { done = true; });
-    std::vector<double> times;
-    for (int i = 0; i <= runs; ++i) {
-        done = false;
-        const double ms = pressMs([&] { checkup.start(); }, [&] { return done && checkup.idle(); });
-        if (i > 0)
-            times.push_back(ms);
-    }
-    const CheckupPlace place{datFilePath(), db::backupFolder(), today};
-    const std::vector<QByteArray> sqls = statementsOf(*connection, [&] {
-        for (const CheckupStep& step : checkupSteps())
-            step.run(*connection, place);
-    });
-    report("店铺体检 (no pauses)", median(times), bareMs(bare, sqls, runs), int(sqls.size()));
 
     // The manual's forms of the check-up's longest steps, bare, for comparison.
     struct Form {
