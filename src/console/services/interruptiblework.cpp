@@ -43,9 +43,18 @@ void InterruptibleWork::start(std::function<void(db::Connection&, const StopFlag
     run->done = std::move(done);
     run->failed = std::move(failed);
     runs_.emplace(id, run);
-    run->thread = std::thread([this, id, path = path_, run = run.get(), work = std::move(work)] {
+    run->thread = std::thread([this, id, path = path_, idle = idle_, run = run.get(), work = std::move(work)] {
         try {
-            auto connection = db::Connection::open(path, db::databasePassword());
+            std::unique_ptr<db::Connection> connection;
+            {
+                const std::lock_guard lock(idle->mutex);
+                if (!idle->connections.empty()) {
+                    connection = std::move(idle->connections.back());
+                    idle->connections.pop_back();
+                }
+            }
+            if (!connection)
+                connection = db::Connection::open(path, db::databasePassword());
             // Cleared before the connection closes, also when the work throws.
             struct Registered {
                 Run* run;
@@ -61,6 +70,16 @@ void InterruptibleWork::start(std::function<void(db::Connection&, const StopFlag
             // A cancel between the open and the line above found no handle to interrupt.
             if (!run->stop)
                 work(*connection, run->stop);
+            // Kept for the next run unless it was left inside a transaction; no longer this
+            // run's to interrupt.
+            {
+                const std::lock_guard lock(run->mutex);
+                run->handle = nullptr;
+            }
+            if (!connection->inTransaction()) {
+                const std::lock_guard lock(idle->mutex);
+                idle->connections.push_back(std::move(connection));
+            }
         } catch (const db::DbError& e) {
             run->error = e.message();
             run->hasError = true;

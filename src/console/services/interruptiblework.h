@@ -1,5 +1,6 @@
 // Reads that must not hold up the window (analyses, the shop check-up, lists, copies): each runs
-// on a thread of its own with a connection of its own to the shop file, and its result is handed
+// on a thread of its own with a connection of its own to the shop file (kept open for the next
+// run once it is done), and its result is handed
 // back on the owner's thread. cancel() interrupts the statement that runs and drops every result
 // not yet handed back; the owner going away cancels and waits for the threads, so nothing runs
 // on after the window that asked for it is gone.
@@ -17,6 +18,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 struct sqlite3;
 
@@ -59,7 +61,15 @@ private:
                std::function<void(QString)> failed);
     void finish(int id);
 
+    // Connections a finished run left open, for the next runs: opening the file (deriving its key)
+    // costs more than a small read, and a connection keeps its cache of pages.
+    struct Idle {
+        std::mutex mutex;
+        std::vector<std::unique_ptr<db::Connection>> connections;
+    };
+
     QString path_;
+    std::shared_ptr<Idle> idle_ = std::make_shared<Idle>();
     int nextId_ = 0;
     std::map<int, std::shared_ptr<Run>> runs_;
 };
