@@ -1,12 +1,12 @@
 #include "console/services/analysispage.h"
 
+#include "console/goods/formhelpers.h"
 #include "console/grid/datagrid.h"
 #include "console/grid/dataset.h"
 #include "console/services/chartpanel.h"
 #include "console/services/figuresgrid.h"
 #include "db/dberror.h"
 #include "db/messages.h"
-#include "db/textscramble.h"
 #include "platform/clock.h"
 
 #include <QButtonGroup>
@@ -42,7 +42,7 @@ const TabText kTabs[AnalysisPage::TabCount] = {
 } // namespace
 
 AnalysisPage::AnalysisPage(db::Connection& connection, QWidget* parent)
-    : QWidget(parent), connection_(connection),
+    : QWidget(parent), connection_(connection), work_(connection.path()),
       slowRows_(std::make_unique<Dataset>(connection, QStringLiteral("slowsellers"))) {
     backBtn = new QPushButton(QStringLiteral("<<返回"), this);
     PageControl2 = new QTabWidget(this);
@@ -65,7 +65,10 @@ AnalysisPage::AnalysisPage(db::Connection& connection, QWidget* parent)
     layout->addWidget(PageControl2);
 }
 
-AnalysisPage::~AnalysisPage() = default;
+AnalysisPage::~AnalysisPage() {
+    // The threads end (interrupted) before the grids go.
+    work_.cancel();
+}
 
 QWidget* AnalysisPage::buildTab(int tab) {
     auto* page = new QWidget;
@@ -113,6 +116,7 @@ QWidget* AnalysisPage::buildTab(int tab) {
                                  GridColumn{QStringLiteral("amount"), QStringLiteral("库存数量"), 90}},
                                 page);
         slowGrid->setReadOnly(true);
+        widenRowNumbers(slowGrid->view());
         showSlowSellers({});
         slowGrid->setFooter({FooterItem{QStringLiteral("barcode"), FooterItem::Kind::Text, QStringLiteral("合计:")}});
         slowExportBtn = new QPushButton(QStringLiteral("导出表格"), page);
@@ -203,24 +207,24 @@ void AnalysisPage::runTab(int tab) {
 
 void AnalysisPage::run(int tab, Work work) {
     const int generation = ++generation_[tab];
-    const QString path = connection_.path();
     const QDate today = Clock::today();
-    calls_.run<Outcome>(
-        [path, today, work = std::move(work)] {
-            try {
-                auto own = db::Connection::open(path, db::databasePassword());
-                return work(*own, today);
-            } catch (const db::DbError& e) {
-                Outcome failed;
-                failed.error = e.message();
-                return failed;
-            }
-        },
-        [this, tab, generation](Outcome outcome) {
-            // A later press of the same tab wins.
-            if (generation == generation_[tab])
-                showOutcome(tab, outcome);
-        });
+    const auto shown = [this, tab, generation](const Outcome& outcome) {
+        // A later press of the same tab wins.
+        if (generation == generation_[tab])
+            showOutcome(tab, outcome);
+    };
+    work_.run<Outcome>([today, work = std::move(work)](db::Connection& c,
+                                                       const InterruptibleWork::StopFlag&) { return work(c, today); },
+                       shown,
+                       [shown](const QString& error) {
+                           Outcome failed;
+                           failed.error = error;
+                           shown(failed);
+                       });
+}
+
+void AnalysisPage::stop() {
+    work_.cancel();
 }
 
 void AnalysisPage::showOutcome(int tab, const Outcome& outcome) {

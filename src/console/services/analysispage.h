@@ -3,7 +3,7 @@
 // figures grid filled when the result comes back.
 #pragma once
 
-#include "console/shell/background.h"
+#include "console/services/interruptiblework.h"
 #include "console/stats/salesanalysis.h"
 
 #include <QWidget>
@@ -36,7 +36,9 @@ public:
     // Selects the first tab and runs its default analysis.
     void showFirstTab();
     // True when no analysis is running.
-    bool idle() const { return calls_.pending() == 0; }
+    bool idle() const { return work_.pending() == 0; }
+    // Stops the analyses that run (their statements interrupted); nothing of them is shown.
+    void stop();
 
     QPushButton* backBtn; // <<返回
     QTabWidget* PageControl2;
@@ -70,7 +72,7 @@ private:
     QWidget* buildTab(int tab);
 
     db::Connection& connection_;
-    BackgroundCalls calls_;
+    InterruptibleWork work_;
     std::array<int, TabCount> generation_{};
     std::unique_ptr<Dataset> slowRows_;
 };

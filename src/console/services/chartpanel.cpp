@@ -13,6 +13,7 @@
 #include <QChartView>
 #include <QDir>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
@@ -35,6 +36,25 @@ QFont cjkFont(int pointSize) {
     QFont font(QStringLiteral("Noto Sans CJK SC"), pointSize);
     font.setStyleHint(QFont::SansSerif);
     return font;
+}
+
+// Widest line of a bar's label, in pixels: a little narrower than the bar's slot on a small
+// window, so that the labels of neighbouring bars never touch.
+constexpr int kLabelLineWidth = 52;
+
+// A name on lines no wider than kLabelLineWidth, as the axis' rich text.
+QString wrappedLabel(const QString& name, const QFontMetrics& metrics) {
+    QStringList lines{QString()};
+    for (const QChar c : name) {
+        // Never between the two halves of a character outside the basic plane.
+        if (!lines.last().isEmpty() && !lines.last().back().isHighSurrogate() &&
+            metrics.horizontalAdvance(lines.last() + c) > kLabelLineWidth)
+            lines.append(QString());
+        lines.last() += c;
+    }
+    for (QString& line : lines)
+        line = line.toHtmlEscaped();
+    return lines.join(QStringLiteral("<br>"));
 }
 
 } // namespace
@@ -89,17 +109,27 @@ void ChartPanel::show(const ChartData& data) {
 
     auto* labels = new QBarCategoryAxis;
     labels->setLabelsFont(cjkFont(9));
-    labels->append(data.labels);
-    // Long names or many bars are turned rather than cut short.
-    qsizetype longest = 0;
-    for (const QString& label : data.labels)
-        longest = std::max(longest, label.size());
-    if (data.labels.size() > 12 || longest * std::max<qsizetype>(data.labels.size(), 1) > 40)
+    // The axis draws its labels as rich text: long names are wrapped onto lines of their own;
+    // many bars are turned; neither is cut short.
+    const bool wrap = data.labels.size() <= 12;
+    const QFontMetrics metrics(labels->labelsFont());
+    int widest = 0;
+    QStringList shown;
+    for (const QString& label : data.labels) {
+        widest = std::max(widest, metrics.horizontalAdvance(label));
+        shown.append(wrap ? wrappedLabel(label, metrics) : label.toHtmlEscaped());
+    }
+    labels->append(shown);
+    // Many bars, or short labels that side by side would still crowd the axis ("十一月份"), turn.
+    if (!wrap || (widest <= kLabelLineWidth && widest * std::max<qsizetype>(data.labels.size(), 1) > 480))
         labels->setLabelsAngle(-60);
+    // The axis takes the room its labels need instead of shortening them to "…".
+    labels->setTruncateLabels(false);
     auto* values = new QValueAxis;
     values->setTitleText(data.valueTitle);
     values->setTitleFont(cjkFont(9));
     values->setLabelsFont(cjkFont(9));
+    values->setTruncateLabels(false);
     double smallest = 0;
     double largest = 0;
     for (const ChartSeries& series : data.series)

@@ -1,6 +1,7 @@
 #include "console/services/zengzhiform.h"
 
 #include "console/services/analysispage.h"
+#include "console/services/checkuppage.h"
 #include "console/services/cloudpassword.h"
 #include "console/shell/consoledm.h"
 #include "db/dberror.h"
@@ -83,7 +84,17 @@ Tzengzhifrm::Tzengzhifrm(TDM& dm, const CloudCalls& cloud, QWidget* parent)
     });
     connect(analysisSheet->backBtn, &QPushButton::clicked, this,
             [this] { PageControl1->setCurrentWidget(zengzhiSheet); });
-    connect(tijianBtn, &QPushButton::clicked, this, [this] { ShowNotice(QStringLiteral("该功能尚未提供"), this); });
+    checkupSheet = new CheckupPage(dm_.connection());
+    PageControl1->addWidget(checkupSheet);
+    // Every press runs the check-up again from the top.
+    connect(tijianBtn, &QPushButton::clicked, this, [this] {
+        PageControl1->setCurrentWidget(checkupSheet);
+        checkupSheet->start();
+    });
+    connect(checkupSheet->backBtn, &QPushButton::clicked, this, [this] {
+        checkupSheet->stop();
+        PageControl1->setCurrentWidget(zengzhiSheet);
+    });
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(PageControl1);
@@ -95,7 +106,13 @@ Tzengzhifrm::~Tzengzhifrm() {
 }
 
 bool Tzengzhifrm::idle() const {
-    return calls_.pending() == 0 && analysisSheet->idle();
+    return calls_.pending() == 0 && analysisSheet->idle() && checkupSheet->idle();
+}
+
+void Tzengzhifrm::done(int result) {
+    analysisSheet->stop();
+    checkupSheet->stop();
+    QDialog::done(result);
 }
 
 void Tzengzhifrm::switchClick(int index, bool on) {

@@ -21,6 +21,7 @@ class QWidget;
 namespace shop::console {
 
 class AnalysisPage;
+class CheckupPage;
 class TDM;
 
 // Where the window goes over a main window of `mainSize`: 160 from the top, 190 shorter and 200
@@ -36,8 +37,10 @@ public:
     Tzengzhifrm(TDM& dm, const CloudCalls& cloud, QWidget* parent = nullptr);
     ~Tzengzhifrm() override;
 
-    // True when no switch is being written and no analysis runs.
+    // True when no switch is being written and no analysis or check-up runs.
     bool idle() const;
+    // Closing stops the analyses and the check-up that still run.
+    void done(int result) override;
 
     QStackedWidget* PageControl1;
     QWidget* zengzhiSheet;
@@ -51,6 +54,7 @@ public:
     QPushButton* pswOkBtn;    // 确定
     QPushButton* pswCloseBtn; // X
     AnalysisPage* analysisSheet;
+    CheckupPage* checkupSheet;
 
 signals:
     // A switch's write ended (stored, or put back after a failure).

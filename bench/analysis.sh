@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# The business analyses and the shop check-up of "增值服务" on a large shop (analysis_bench): each
+# analysis at its widest and the check-up without pauses, from the press to the figures shown,
+# against the same statements stepped with bare SQLCipher.
+#   bench/analysis.sh [BUILD_DIR] [SHOP_DIR]
+# SHOP_DIR is a generated shop to use (it is copied, never changed); without it one is made with
+# 200,000 goods, 100,000 members and 1,000,000 orders (several minutes).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build="${1:-$root/build}"
+source_shop="${2:-}"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+shopdb="$build/src/shopdb"
+mkdir -p "$work/shop"
+if [ -n "$source_shop" ]; then
+    [ ! -s "$source_shop/dat.db-wal" ] || { echo "$source_shop is in use" >&2; exit 1; }
+    cp "$source_shop/dat.db" "$work/shop/dat.db"
+else
+    "$shopdb" --home "$work/shop" init >/dev/null
+    "$shopdb" --home "$work/shop" gen --goods 200000 --members 100000 --orders 1000000 --seed 1 >/dev/null
+fi
+echo "shop: $("$shopdb" --home "$work/shop" sql "select count(*) from goods") goods," \
+     "$("$shopdb" --home "$work/shop" sql "select count(*) from member") members," \
+     "$("$shopdb" --home "$work/shop" sql "select count(*) from orderlist") orders," \
+     "$(du -h "$work/shop/dat.db" | cut -f1) dat.db"
+QT_QPA_PLATFORM=offscreen "$build/bench/analysis_bench" --home "$work/shop" --runs 3
