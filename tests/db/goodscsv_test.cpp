@@ -143,15 +143,18 @@ TEST(GoodsCsv, AnExportImportedIntoAnEmptyShopGivesTheSameCatalogueAndTheTillSel
     test::TempShop demo(true);
     demo.db().exec(QStringLiteral("update goods set remark='a,\"b\"'||char(10)||'c😀', hide=-1 where rowid=1"));
     demo.db().exec(QStringLiteral("update goods set price=12.35, price2=0.1 where rowid=2"));
+    // Service items as the service window saves them (an import stores them so).
+    demo.db().exec(QStringLiteral("update goods set amount=999999 where g_type=2"));
     const QByteArray file = db::exportGoods(demo.db());
     EXPECT_TRUE(file.startsWith(QByteArrayLiteral("\xEF\xBB\xBF"
                                                   "barcode,goods_no,name,g_type,")));
-    const QString before = goodsRows(demo.db());
+    // Text left NULL comes back empty: the file cannot tell them apart, nor can the shop.
+    const QString before = goodsRows(demo.db()).replace(QStringLiteral("∅"), QString());
     ASSERT_GT(count(demo.db(), "goods"), 2);
     test::TempShop empty;
     const db::GoodsImport r = db::importGoods(empty.db(), file, kToday);
     ASSERT_TRUE(r.ok) << r.problems.join(u'\n').toStdString();
-    EXPECT_EQ(goodsRows(empty.db()), before);
+    EXPECT_EQ(goodsRows(empty.db()).replace(QStringLiteral("∅"), QString()), before);
     // The till finds the imported item and sells it at its price; the hidden one it does not find.
     const QString sold = empty.db().scalar(QStringLiteral("select barcode from goods where goods_id=2")).toString();
     const QString hidden = empty.db().scalar(QStringLiteral("select barcode from goods where goods_id=1")).toString();
@@ -179,9 +182,11 @@ TEST(GoodsCsv, ShopToolImportsAllOrNothingAndExportsBesideAndRenamed) {
     };
     const test::ProcessResult refused = shopdb({QStringLiteral("import"), QStringLiteral("goods"), bad});
     EXPECT_EQ(refused.exitCode, 1);
-    EXPECT_TRUE(refused.err.contains(QStringLiteral("第3行")) && refused.err.contains(QStringLiteral("第4行")) &&
-                !refused.err.contains(QStringLiteral("第2行")))
-        << refused.err.toStdString();
+    const QStringList said = refused.err.trimmed().split(u'\n');
+    ASSERT_EQ(said.size(), 3) << refused.err.toStdString();
+    EXPECT_TRUE(said[0].startsWith(QStringLiteral("第3行: price 不是数字")));
+    EXPECT_TRUE(said[1].startsWith(QStringLiteral("第4行: 条码 A1 与第2行重复")));
+    EXPECT_EQ(said[2], QStringLiteral("没有导入任何商品"));
     EXPECT_EQ(count(shop.db(), "goods"), 0);
     const test::ProcessResult imported = shopdb({QStringLiteral("import"), QStringLiteral("goods"), good});
     EXPECT_EQ(imported.exitCode, 0) << imported.err.toStdString();
