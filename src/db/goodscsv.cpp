@@ -7,9 +7,13 @@
 #include <QHash>
 #include <QSet>
 
+#include <sqlite3.h>
+
 #include <algorithm>
+#include <array>
 #include <cmath>
-#include <memory>
+#include <iterator>
+#include <string_view>
 
 namespace shop::db {
 
@@ -30,7 +34,7 @@ struct Column {
 };
 
 // The goods columns as the entry, edit and service windows check them, in export order.
-const Column kColumns[] = {
+constexpr Column kColumns[] = {
     {"barcode", Kind::Text, 30}, {"goods_no", Kind::Text, 30},   {"name", Kind::Text, 50},
     {"g_type", Kind::Type},      {"class_name", Kind::Text, 50}, {"price", Kind::Price},
     {"price2", Kind::Price},     {"costprice", Kind::Price},     {"amount", Kind::Number},
@@ -114,23 +118,99 @@ QString lineProblem(int line, const QString& text) {
     return QStringLiteral("第%1行: %2").arg(line).arg(text);
 }
 
-// One item of the file, checked: the columns it fills and their values.
+constexpr int kColumnCount = int(std::size(kColumns));
+// Where the columns the import fills itself stand in kColumns.
+constexpr int kBarcode = 0, kType = 3, kCategory = 4, kAmount = 8, kInDate = 15;
+static_assert(std::string_view(kColumns[kBarcode].name) == "barcode" &&
+              std::string_view(kColumns[kType].name) == "g_type" &&
+              std::string_view(kColumns[kCategory].name) == "class_name" &&
+              std::string_view(kColumns[kAmount].name) == "amount" &&
+              std::string_view(kColumns[kInDate].name) == "in_date");
+
+// One item of the file, checked: the value of each column it fills (bit i of `filled` for
+// kColumns[i]).
 struct Item {
-    QStringList names;
-    QVariantList values;
+    std::array<QVariant, kColumnCount> values;
+    quint32 filled = 0;
     bool service = false;
     QString category;
+
+    void set(int column, const QVariant& value) {
+        values[size_t(column)] = value;
+        filled |= 1u << column;
+    }
+    bool has(int column) const { return filled & (1u << column); }
 };
 
-void setValue(Item& item, const QString& name, const QVariant& value) {
-    const qsizetype at = item.names.indexOf(name);
-    if (at >= 0) {
-        item.values[at] = value;
-        return;
+// The inserts of the items, one prepared statement per set of filled columns, values bound by
+// position: the statements stay prepared for the whole file.
+class ItemWriter {
+public:
+    explicit ItemWriter(Connection& connection) : db_(connection.handle()) {}
+    ~ItemWriter() {
+        for (sqlite3_stmt* stmt : statements_)
+            sqlite3_finalize(stmt);
     }
-    item.names.append(name);
-    item.values.append(value);
-}
+    ItemWriter(const ItemWriter&) = delete;
+    ItemWriter& operator=(const ItemWriter&) = delete;
+
+    void insert(const Item& item) {
+        sqlite3_stmt* stmt = statementFor(item.filled);
+        int position = 0;
+        for (int c = 0; c < kColumnCount; ++c) {
+            if (!item.has(c))
+                continue;
+            const QVariant& v = item.values[size_t(c)];
+            ++position;
+            int rc = SQLITE_OK;
+            switch (v.typeId()) {
+            case QMetaType::Double:
+                rc = sqlite3_bind_double(stmt, position, v.toDouble());
+                break;
+            case QMetaType::LongLong:
+                rc = sqlite3_bind_int64(stmt, position, v.toLongLong());
+                break;
+            default: {
+                // Kept until the statement has run: the engine need not copy it.
+                QByteArray& text = texts_[size_t(c)];
+                text = v.toString().toUtf8();
+                rc = sqlite3_bind_text(stmt, position, text.constData(), int(text.size()), SQLITE_STATIC);
+                break;
+            }
+            }
+            check(rc);
+        }
+        const int rc = sqlite3_step(stmt);
+        sqlite3_reset(stmt);
+        if (rc != SQLITE_DONE)
+            check(rc);
+    }
+
+private:
+    sqlite3_stmt* statementFor(quint32 filled) {
+        sqlite3_stmt*& stmt = statements_[filled];
+        if (stmt)
+            return stmt;
+        QStringList names, marks;
+        for (int c = 0; c < kColumnCount; ++c)
+            if (filled & (1u << c)) {
+                names.append(QLatin1String(kColumns[c].name));
+                marks.append(QStringLiteral("?"));
+            }
+        const QByteArray sql =
+            QStringLiteral("insert into goods(%1) values(%2)").arg(names.join(u','), marks.join(u',')).toUtf8();
+        check(sqlite3_prepare_v2(db_, sql.constData(), int(sql.size()), &stmt, nullptr));
+        return stmt;
+    }
+    void check(int rc) {
+        if (rc != SQLITE_OK && rc != SQLITE_DONE)
+            throw DbError::engine(sqlite3_extended_errcode(db_), QString::fromUtf8(sqlite3_errmsg(db_)));
+    }
+
+    sqlite3* db_;
+    QHash<quint32, sqlite3_stmt*> statements_;
+    std::array<QByteArray, kColumnCount> texts_;
+};
 
 QSet<QString> texts(Connection& connection, const QString& sql) {
     QSet<QString> out;
@@ -166,7 +246,7 @@ GoodsImport importGoods(Connection& connection, const QByteArray& bytes, const Q
             result.problems.append(lineProblem(header.line, QStringLiteral("未知的列名 \"%1\"").arg(title)));
         else if (std::find(columns.begin(), columns.end(), column) != columns.end())
             result.problems.append(lineProblem(header.line, QStringLiteral("列名重复 \"%1\"").arg(title)));
-        else if (column == &kColumns[0])
+        else if (column == &kColumns[kBarcode])
             barcodeAt = int(columns.size());
         columns.push_back(column);
     }
@@ -179,6 +259,9 @@ GoodsImport importGoods(Connection& connection, const QByteArray& bytes, const Q
     const QSet<QString> shopCodes = texts(connection, QStringLiteral("select barcode from goods"));
     QHash<QString, int> fileCodes; // barcode -> line
     std::vector<Item> items;
+    items.reserve(records.size());
+    fileCodes.reserve(qsizetype(records.size()));
+    const QString todayText = today.toString(QStringLiteral("yyyy-MM-dd"));
     for (size_t r = 1; r < records.size(); ++r) {
         const CsvRecord& record = records[r];
         if (record.fields.size() == 1 && record.fields.first().trimmed().isEmpty())
@@ -198,10 +281,10 @@ GoodsImport importGoods(Connection& connection, const QByteArray& bytes, const Q
             if (!cell.error.isEmpty())
                 errors.append(cell.error);
             else
-                setValue(item, QLatin1String(columns[c]->name), cell.value);
+                item.set(int(columns[c] - kColumns), cell.value);
         }
         const QString code = record.fields[barcodeAt].trimmed();
-        const Cell codeCell = checkCell(kColumns[0], code);
+        const Cell codeCell = checkCell(kColumns[kBarcode], code);
         if (code.isEmpty())
             errors.append(QStringLiteral("条码是空的"));
         else if (!codeCell.error.isEmpty())
@@ -216,15 +299,14 @@ GoodsImport importGoods(Connection& connection, const QByteArray& bytes, const Q
             result.problems.append(lineProblem(record.line, errors.join(QStringLiteral("；"))));
             continue;
         }
-        setValue(item, QStringLiteral("barcode"), code);
-        const qsizetype type = item.names.indexOf(QStringLiteral("g_type"));
-        item.service = type >= 0 && item.values[type].toInt() == kServiceType;
+        item.set(kBarcode, code);
+        item.service = item.has(kType) && item.values[kType].toInt() == kServiceType;
         if (item.service)
-            setValue(item, QStringLiteral("amount"), kServiceStock);
-        if (!item.names.contains(QStringLiteral("in_date")))
-            setValue(item, QStringLiteral("in_date"), today.toString(QStringLiteral("yyyy-MM-dd")));
-        if (const qsizetype at = item.names.indexOf(QStringLiteral("class_name")); at >= 0)
-            item.category = item.values[at].toString();
+            item.set(kAmount, kServiceStock);
+        if (!item.has(kInDate))
+            item.set(kInDate, todayText);
+        if (item.has(kCategory))
+            item.category = item.values[kCategory].toString();
         items.push_back(std::move(item));
     }
     if (!result.problems.isEmpty())
@@ -245,22 +327,9 @@ GoodsImport importGoods(Connection& connection, const QByteArray& bytes, const Q
         addCategory.exec();
         ++result.categoriesAdded;
     }
-    // One statement per set of filled columns, kept prepared.
-    QHash<QString, std::shared_ptr<Query>> inserts;
-    for (const Item& item : items) {
-        const QString key = item.names.join(u',');
-        std::shared_ptr<Query>& insert = inserts[key];
-        if (!insert) {
-            QStringList params;
-            for (int i = 0; i < item.names.size(); ++i)
-                params.append(QStringLiteral(":v%1").arg(i));
-            insert = std::make_shared<Query>(connection);
-            insert->setSql(QStringLiteral("insert into goods(%1) values(%2)").arg(key, params.join(u',')));
-        }
-        for (int i = 0; i < item.values.size(); ++i)
-            insert->bind(QStringLiteral("v%1").arg(i), item.values[i]);
-        insert->exec();
-    }
+    ItemWriter writer(connection);
+    for (const Item& item : items)
+        writer.insert(item);
     transaction.commit();
     result.ok = true;
     result.imported = int(items.size());

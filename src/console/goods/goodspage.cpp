@@ -382,14 +382,14 @@ void Goodsbrwsheet::deleteSelected(DataGrid* grid) {
     const Dataset& data = grid->dataset();
     if (!data.isOpen())
         return;
+    // The selected rows come in the grid's order: the first is the top one.
+    const std::vector<int> rows = grid->selectedRows();
+    const int idField = data.fieldIndex(QStringLiteral("goods_id"));
     std::vector<qint64> ids;
-    int first = -1;
-    for (int row : grid->selectedRows()) {
-        ids.push_back(data.value(row, QStringLiteral("goods_id")).toLongLong());
-        const int shown = grid->model().viewRow(row);
-        if (first < 0 || shown < first)
-            first = shown;
-    }
+    ids.reserve(rows.size());
+    for (int row : rows)
+        ids.push_back(data.value(row, idField).toLongLong());
+    const int first = rows.empty() ? -1 : grid->model().viewRow(rows.front());
     if (ids.empty() || !AskYesNo(QStringLiteral("是否确认删除选中数据？"), this))
         return;
     try {
