@@ -140,6 +140,23 @@ std::vector<qint64> ids(sqlite3* db, const char* sql) {
 // (removed with their time-window prices), against the same statements on bare SQLCipher in one
 // transaction over another 1,000 of the same kinds. Once: the goods are gone afterwards.
 void deleteThousand(TmainForm& form, ui::RecordingSeam& seam, sqlite3* reader) {
+    {
+        // A generated shop has sold every good: 2,000 new ones, never sold, each with a
+        // time-window price, for the half that is removed.
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(QFile::encodeName(datFilePath()).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        const QByteArray key = db::databasePassword();
+        sqlite3_key(db, key.constData(), int(key.size()));
+        sqlite3_exec(db,
+                     "begin immediate;"
+                     "with recursive n(i) as (select 1 union all select i+1 from n where i<2000) "
+                     "insert into goods(barcode,name,price,amount) select 'DEL'||i,'待删'||i,1,5 from n;"
+                     "insert into goods_price(goods_id,from_time,to_time) select goods_id,'08:00:00','09:00:00' from "
+                     "goods where barcode like 'DEL%';"
+                     "commit",
+                     nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
     const std::vector<qint64> sold =
         ids(reader, "select goods_id from goods g where g_type=1 and hide=0 and exists(select 1 from order_detail d "
                     "where d.goods_id=g.goods_id) order by goods_id limit 1000");

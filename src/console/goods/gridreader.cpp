@@ -29,10 +29,6 @@ GoodsGridReader::GoodsGridReader(QString path, QWidget* owner) : link_(std::make
 
 GoodsGridReader::~GoodsGridReader() = default;
 
-bool GoodsGridReader::waiting(const Dataset& target) const {
-    return latest_.value(&target) != answered_.value(&target);
-}
-
 void GoodsGridReader::read(Dataset& target, const CatalogueFilter& filter,
                            std::function<void(std::optional<double> lowWarning)> done) {
     const int request = ++requests_;
@@ -65,7 +61,6 @@ void GoodsGridReader::read(Dataset& target, const CatalogueFilter& filter,
         [this, &target, request, done = std::move(done)](std::shared_ptr<Answer> answer) {
             if (latest_.value(&target) != request)
                 return;
-            answered_[&target] = request;
             if (!answer->rows) {
                 ShowError(answer->error, owner_.data());
                 done(std::nullopt);

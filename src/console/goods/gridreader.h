@@ -36,8 +36,6 @@ public:
 
     // Reads still running (tests and benchmarks wait for them).
     int pending() const { return calls_.pending(); }
-    // Whether the latest request for `target` has not been answered yet.
-    bool waiting(const Dataset& target) const;
 
 private:
     struct Link;
@@ -47,7 +45,6 @@ private:
     QPointer<QWidget> owner_;
     QHash<const Dataset*, int> latest_;
     int requests_ = 0;
-    QHash<const Dataset*, int> answered_;
     BackgroundCalls calls_;
 };
 
