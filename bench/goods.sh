@@ -22,4 +22,4 @@ else
 fi
 echo "shop: $("$shopdb" --home "$work/shop" sql "select count(*) from goods") goods," \
      "$(du -h "$work/shop/dat.db" | cut -f1) dat.db"
-QT_QPA_PLATFORM=offscreen "$build/bench/goods_bench" --home "$work/shop" --runs 5
+QT_QPA_PLATFORM=offscreen "$build/bench/goods_bench" --home "$work/shop" --runs "${RUNS:-5}"

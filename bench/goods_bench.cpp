@@ -21,6 +21,8 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QItemSelection>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -40,12 +42,20 @@ using namespace shop::console;
 
 namespace {
 
-// The time this thread spent working, in milliseconds: on a machine that other work shares, the
-// wall clock measures the neighbours as much as the code.
-double cpuMs() {
+// The time this thread (or the whole program, the page's reading thread too) spent working, in
+// milliseconds: on a machine that other work shares, the wall clock measures the neighbours as
+// much as the code.
+double cpuMs(clockid_t clock = CLOCK_THREAD_CPUTIME_ID) {
     timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    clock_gettime(clock, &t);
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// Lets the goods page's reads end and their rows show.
+void settle(const Goodsbrwsheet* page) {
+    while (page && page->pendingReads() > 0)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QApplication::processEvents();
 }
 
 double median(std::vector<double> v) {
@@ -87,13 +97,14 @@ qint64 bareRead(sqlite3* db, const char* sql, int* rows) {
 }
 
 struct Figure {
-    double page = 0;
+    double page = 0;   // the whole program: the reading thread and the window's
+    double window = 0; // the window's thread alone
     double bare = 0;
 };
 
 // Medians of `runs` timed runs of `page` (after one to warm up) and of the bare statement.
 Figure measure(int runs, sqlite3* db, const QByteArray& sql, const std::function<void()>& page) {
-    std::vector<double> pageMs, bareMs;
+    std::vector<double> pageMs, windowMs, bareMs;
     int rows = 0;
     bareRead(db, sql.constData(), &rows);
     page();
@@ -101,16 +112,120 @@ Figure measure(int runs, sqlite3* db, const QByteArray& sql, const std::function
         double cpu = cpuMs();
         bareRead(db, sql.constData(), &rows);
         bareMs.push_back(cpuMs() - cpu);
-        cpu = cpuMs();
+        cpu = cpuMs(CLOCK_PROCESS_CPUTIME_ID);
+        const double window = cpuMs();
         page();
-        pageMs.push_back(cpuMs() - cpu);
+        windowMs.push_back(cpuMs() - window);
+        pageMs.push_back(cpuMs(CLOCK_PROCESS_CPUTIME_ID) - cpu);
     }
-    return {median(pageMs), median(bareMs)};
+    return {median(pageMs), median(windowMs), median(bareMs)};
 }
 
 void report(const char* what, int rows, const Figure& f) {
-    std::printf("%-28s %7d rows: page %8.1f ms, bare %8.1f ms, ratio %.2f (CPU time)\n", what, rows, f.page, f.bare,
-                f.page / f.bare);
+    std::printf("%-28s %7d rows: page %8.1f ms (window's thread %6.1f ms), bare %8.1f ms, ratio %.2f (CPU time)\n",
+                what, rows, f.page, f.window, f.bare, f.page / f.bare);
+}
+
+std::vector<qint64> ids(sqlite3* db, const char* sql) {
+    std::vector<qint64> out;
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+        out.push_back(sqlite3_column_int64(stmt, 0));
+    sqlite3_finalize(stmt);
+    return out;
+}
+
+// Deleting 1,000 goods selected on "所有商品", half of them sold (hidden) and half never sold
+// (removed with their time-window prices), against the same statements on bare SQLCipher in one
+// transaction over another 1,000 of the same kinds. Once: the goods are gone afterwards.
+void deleteThousand(TmainForm& form, ui::RecordingSeam& seam, sqlite3* reader) {
+    {
+        // A generated shop has sold every good: 2,000 new ones, never sold, each with a
+        // time-window price, for the half that is removed.
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(QFile::encodeName(datFilePath()).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        const QByteArray key = db::databasePassword();
+        sqlite3_key(db, key.constData(), int(key.size()));
+        sqlite3_exec(db,
+                     "begin immediate;"
+                     "with recursive n(i) as (select 1 union all select i+1 from n where i<2000) "
+                     "insert into goods(barcode,name,price,amount) select 'DEL'||i,'待删'||i,1,5 from n;"
+                     "insert into goods_price(goods_id,from_time,to_time) select goods_id,'08:00:00','09:00:00' from "
+                     "goods where barcode like 'DEL%';"
+                     "commit",
+                     nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+    const std::vector<qint64> sold =
+        ids(reader, "select goods_id from goods g where g_type=1 and hide=0 and exists(select 1 from order_detail d "
+                    "where d.goods_id=g.goods_id) order by goods_id limit 1000");
+    const std::vector<qint64> unsold =
+        ids(reader, "select goods_id from goods g where g_type=1 and hide=0 and not exists(select 1 from order_detail "
+                    "d where d.goods_id=g.goods_id) order by goods_id limit 1000");
+    const size_t half = std::min(sold.size(), unsold.size()) / 2;
+    if (half == 0) {
+        std::printf("delete: the shop has no unsold or no sold goods\n");
+        return;
+    }
+    std::vector<qint64> bareIds(sold.begin(), sold.begin() + long(half)),
+        pageIds(sold.begin() + long(half), sold.begin() + long(2 * half));
+    bareIds.insert(bareIds.end(), unsold.begin(), unsold.begin() + long(half));
+    pageIds.insert(pageIds.end(), unsold.begin() + long(half), unsold.begin() + long(2 * half));
+    std::sort(pageIds.begin(), pageIds.end());
+
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(datFilePath()).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    const QByteArray key = db::databasePassword();
+    sqlite3_key(db, key.constData(), int(key.size()));
+    double cpu = cpuMs();
+    sqlite3_exec(db, "begin immediate", nullptr, nullptr, nullptr);
+    sqlite3_stmt *check = nullptr, *hide = nullptr, *drop = nullptr, *dropPrices = nullptr;
+    sqlite3_prepare_v2(db, "select 1 from order_detail where goods_id=? limit 1", -1, &check, nullptr);
+    sqlite3_prepare_v2(db, "update goods set hide=-1 where goods_id=?", -1, &hide, nullptr);
+    sqlite3_prepare_v2(db, "delete from goods where goods_id=?", -1, &drop, nullptr);
+    sqlite3_prepare_v2(db, "delete from goods_price where goods_id=?", -1, &dropPrices, nullptr);
+    auto run = [](sqlite3_stmt* stmt, qint64 id) {
+        sqlite3_bind_int64(stmt, 1, id);
+        const int rc = sqlite3_step(stmt);
+        sqlite3_reset(stmt);
+        return rc;
+    };
+    for (const qint64 id : bareIds) {
+        if (run(check, id) == SQLITE_ROW) {
+            run(hide, id);
+        } else {
+            run(drop, id);
+            run(dropPrices, id);
+        }
+    }
+    for (sqlite3_stmt* stmt : {check, hide, drop, dropPrices})
+        sqlite3_finalize(stmt);
+    sqlite3_exec(db, "commit", nullptr, nullptr, nullptr);
+    const double bareMs = cpuMs() - cpu;
+    sqlite3_close(db);
+
+    form.goodsBrowseClick();
+    Goodsbrwsheet* page = form.Goodsbrwsheet_;
+    settle(page);
+    DataGrid* grid = page->goods1dbGrid;
+    const Dataset& data = grid->dataset();
+    const int idField = data.fieldIndex(QStringLiteral("goods_id"));
+    QItemSelection chosen;
+    for (int row = 0; row < data.rowCount(); ++row)
+        if (std::binary_search(pageIds.begin(), pageIds.end(), data.value(row, idField).toLongLong())) {
+            const QModelIndex at = grid->model().index(grid->model().viewRow(row), 0);
+            chosen.select(at, at);
+        }
+    grid->view()->selectionModel()->select(chosen, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    seam.answers = {true};
+    cpu = cpuMs();
+    page->deleteGoods();
+    const double pageMs = cpuMs() - cpu;
+    settle(page);
+    std::printf("%-28s %7zu rows: page %8.1f ms, bare %8.1f ms, ratio %.2f (CPU time; the grid's read after it "
+                "not counted)\n",
+                "delete (half sold)", pageIds.size(), pageMs, bareMs, pageMs / bareMs);
 }
 
 } // namespace
@@ -154,11 +269,13 @@ int main(int argc, char** argv) {
 
     form.goodsBrowseClick();
     Goodsbrwsheet* page = form.Goodsbrwsheet_;
+    settle(page);
     QTableView* view = page->goods1dbGrid->view();
     auto paint = [&] { view->viewport()->repaint(); };
 
     const Figure all = measure(runs, bare, "select * from goods where g_type=1 and hide=0 order by goods_id", [&] {
         form.goodsBrowseClick();
+        settle(page);
         paint();
     });
     report("所有商品", dm->goods1tbl.rowCount(), all);
@@ -183,12 +300,14 @@ int main(int argc, char** argv) {
                 page->ClassTree->setCurrentItem(page->ClassTree->topLevelItem(0));
             }
             page->ClassTree->setCurrentItem(nodes.front());
+            settle(page);
             paint();
         });
         sqlite3_free(sql);
         report("category", dm->goods1tbl.rowCount(), f);
     }
     form.goodsBrowseClick();
+    settle(page);
     const Figure low =
         measure(runs, bare,
                 "select * from goods where g_type=1 and hide=0 and amount<=(select low_warning from setting) "
@@ -200,6 +319,7 @@ int main(int argc, char** argv) {
                         page->stockFilter->setCurrentIndex(0);
                     }
                     page->stockFilter->setCurrentIndex(1);
+                    settle(page);
                     paint();
                 });
     report("低库存", dm->goods1tbl.rowCount(), low);
@@ -219,8 +339,11 @@ int main(int argc, char** argv) {
         query->queryBtnClick();
         query->resultGrid->view()->viewport()->repaint();
     });
-    sqlite3_free(exact);
     report("exact query (barcode)", 1, e);
+    // The same without the paint: what the grid costs beyond reading.
+    const Figure unpainted = measure(runs, bare, exact, [&] { query->queryBtnClick(); });
+    sqlite3_free(exact);
+    report("exact query, not painted", 1, unpainted);
     const QString part = code.mid(3, 6);
     query->searchEdit->setText(part);
     query->fuzzyChk->setChecked(true);
@@ -233,6 +356,7 @@ int main(int argc, char** argv) {
     sqlite3_free(like);
     report("partial query (barcode)", 0, p);
 
+    deleteThousand(form, seam, bare);
     sqlite3_close(bare);
     form.autoexit = true;
     return 0;

@@ -4,6 +4,8 @@
 //   shopdb --home DIR gen --goods N --members N --orders N [--seed S]
 //   shopdb --home DIR import members FILE.csv
 //   shopdb --home DIR export members FILE.csv
+//   shopdb --home DIR import goods FILE.csv
+//   shopdb --home DIR export goods FILE.csv
 //   shopdb --home DIR backup FILE
 //   shopdb --home DIR restore FILE
 //   shopdb --home DIR report NAME … --out FILE.pdf
@@ -11,6 +13,7 @@
 #include "console/stats/reportcommand.h"
 #include "db/backupfiles.h"
 #include "db/generator.h"
+#include "db/goodscsv.h"
 #include "db/membercsv.h"
 #include "db/shopsetup.h"
 #include "platform/clock.h"
@@ -45,6 +48,8 @@ int usage() {
                                      "  shopdb --home DIR gen --goods N --members N --orders N [--seed S]\n"
                                      "  shopdb --home DIR import members FILE.csv\n"
                                      "  shopdb --home DIR export members FILE.csv\n"
+                                     "  shopdb --home DIR import goods FILE.csv\n"
+                                     "  shopdb --home DIR export goods FILE.csv\n"
                                      "  shopdb --home DIR backup FILE\n"
                                      "  shopdb --home DIR restore FILE\n") +
                           console::reportCommandUsage());
@@ -175,6 +180,25 @@ int runMembers(const QString& command, const QStringList& args) {
     return 0;
 }
 
+// The catalogue in from a CSV file (all or nothing) or out to one.
+int runGoods(const QString& command, const QStringList& args) {
+    if (args.size() != 2)
+        return usage();
+    try {
+        auto connection = db::openShopDatabase(datFilePath());
+        const db::GoodsFileOutcome outcome =
+            db::runGoodsFile(*connection, command, args.at(1), Clock::now().toLocalTime().date());
+        for (const QString& line : outcome.errors)
+            printLine(stderr, line);
+        for (const QString& line : outcome.output)
+            printLine(stdout, line);
+        return outcome.exitCode;
+    } catch (const db::DbError& e) {
+        printLine(stderr, e.message());
+        return 1;
+    }
+}
+
 // Reports and labels are painted with the system's fonts, which needs a GUI application; no
 // window is shown, so no display is needed.
 bool paints(int argc, char** argv) {
@@ -217,6 +241,9 @@ int main(int argc, char** argv) {
         return runSql(args);
     if (command == QLatin1String("gen"))
         return runGen(args);
+    if ((command == QLatin1String("import") || command == QLatin1String("export")) && !args.isEmpty() &&
+        args.first() == QLatin1String("goods"))
+        return runGoods(command, args);
     if (command == QLatin1String("import") || command == QLatin1String("export"))
         return runMembers(command, args);
     if (command == QLatin1String("report"))

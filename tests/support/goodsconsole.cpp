@@ -1,10 +1,12 @@
 #include "support/goodsconsole.h"
 
+#include "console/goods/goodspage.h"
 #include "console/grid/datagrid.h"
 #include "console/shell/ribbon.h"
 #include "db/textscramble.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTabBar>
@@ -81,7 +83,22 @@ void GoodsConsole::sell(qint64 id, double amount) {
                {{QStringLiteral("g"), id}, {QStringLiteral("a"), amount}});
 }
 
+void waitForGrids(const QWidget& within) {
+    const console::Goodsbrwsheet* page = nullptr;
+    for (const QObject* o = &within; o && !page; o = o->parent())
+        page = qobject_cast<const console::Goodsbrwsheet*>(o);
+    if (!page)
+        return;
+    QElapsedTimer waited;
+    waited.start();
+    while (page->pendingReads() > 0 && waited.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_EQ(page->pendingReads(), 0) << "the grid's read did not end";
+    QCoreApplication::processEvents();
+}
+
 QString shownCodes(const console::DataGrid& grid) {
+    waitForGrids(grid);
     const console::GridModel& m = grid.model();
     const int col = m.columnOf(QStringLiteral("barcode"));
     QStringList out;
@@ -93,6 +110,7 @@ QString shownCodes(const console::DataGrid& grid) {
 namespace {
 
 QPoint lineCentre(const console::DataGrid& grid, const QString& code) {
+    waitForGrids(grid);
     const console::GridModel& m = grid.model();
     const int col = m.columnOf(QStringLiteral("barcode"));
     for (int r = 0; r < m.rowCount(); ++r)

@@ -46,7 +46,9 @@ private:
     console::GoodsCatalog catalog_;
 };
 
-// The barcodes a grid shows, in its order, joined by ",".
+// Lets the goods page that holds `within` finish reading its grids (nothing for other pages).
+void waitForGrids(const QWidget& within);
+// The barcodes a grid shows, in its order, joined by "," (once its page has read it).
 QString shownCodes(const console::DataGrid& grid);
 // Clicks the line of the grid showing `code` (with `modifiers`, e.g. Ctrl to add it).
 void clickLine(const console::DataGrid& grid, const QString& code, Qt::KeyboardModifiers modifiers = {});

@@ -6,6 +6,8 @@
 #include "console/goods/goodseditform.h"
 #include "console/goods/svreditform.h"
 #include "console/grid/datagrid.h"
+#include "console/grid/dataset.h"
+#include "console/labels/barcodeform.h"
 #include "console/shell/consoledm.h"
 #include "console/shell/session.h"
 #include "db/messages.h"
@@ -57,7 +59,7 @@ enum NodeKind { RootNode, CategoryNode, UncategorisedNode };
 } // namespace
 
 Goodsbrwsheet::Goodsbrwsheet(TDM& dm, const ConsoleSession& session, QWidget* parent)
-    : QWidget(parent), dm_(dm), session_(session), catalog_(dm.connection()) {
+    : QWidget(parent), dm_(dm), session_(session), catalog_(dm.connection()), reader_(dm.connection().path(), this) {
     setObjectName(QStringLiteral("Goodsbrwsheet"));
 
     // The tree and its pop-up.
@@ -87,6 +89,9 @@ Goodsbrwsheet::Goodsbrwsheet(TDM& dm, const ConsoleSession& session, QWidget* pa
          column("ifdis", "特价", 40, {}, true), column("in_date", "入库日期", 90), column("remark", "备注", 120)},
         this);
     goods1dbGrid->setReadOnly(true);
+    // The statements choose the rows; the data module's own filter would only slow the grids.
+    dm_.goods1tbl.setFilter({});
+    dm_.goods2Tbl.setFilter({});
     widenRowNumbers(goods1dbGrid->view());
     goods1dbGrid->setMultiSelect(true);
     goods1dbGrid->view()->setItemDelegateForColumn(goods1dbGrid->model().columnOf(QStringLiteral("amount")),
@@ -167,13 +172,10 @@ Goodsbrwsheet::Goodsbrwsheet(TDM& dm, const ConsoleSession& session, QWidget* pa
     connect(editClassAct, &QAction::triggered, this, &Goodsbrwsheet::editCategory);
     connect(deleteClassAct, &QAction::triggered, this, &Goodsbrwsheet::deleteCategory);
     connect(stockFilter, &QComboBox::currentIndexChanged, this, &Goodsbrwsheet::stockFilterChanged);
-    connect(refreshAct, &QAction::triggered, this, &Goodsbrwsheet::reread);
+    connect(refreshAct, &QAction::triggered, this, [this] { reread(); });
     connect(editAct, &QAction::triggered, this, &Goodsbrwsheet::editGoods);
     connect(deleteAct, &QAction::triggered, this, &Goodsbrwsheet::deleteGoods);
-    connect(printAct, &QAction::triggered, this, [this] {
-        if (onPrintBarcodes)
-            onPrintBarcodes();
-    });
+    connect(printAct, &QAction::triggered, this, &Goodsbrwsheet::printBarcodes);
     connect(clearAct, &QAction::triggered, this, &Goodsbrwsheet::clearStock);
     connect(addBtn, &QPushButton::clicked, this, &Goodsbrwsheet::addGoods);
     connect(deleteBtn, &QPushButton::clicked, this, &Goodsbrwsheet::deleteGoods);
@@ -279,48 +281,38 @@ void Goodsbrwsheet::stockFilterChanged(int index) {
     load(goods1dbGrid, goodsFilter_);
 }
 
-void Goodsbrwsheet::load(DataGrid* grid, const CatalogueFilter& filter) {
-    CatalogueFilter f = filter;
-    try {
-        if (f.lowStock || grid == goods1dbGrid)
-            f.lowWarning = catalog_.lowWarning();
+void Goodsbrwsheet::load(DataGrid* grid, const CatalogueFilter& filter, std::function<void()> then) {
+    grid->view()->viewport()->setCursor(Qt::BusyCursor);
+    reader_.read(grid->dataset(), filter, [this, grid, then = std::move(then)](std::optional<double> lowWarning) {
+        grid->view()->viewport()->unsetCursor();
+        if (!lowWarning)
+            return;
         if (grid == goods1dbGrid)
-            goodsFilter_.lowWarning = f.lowWarning;
-        const auto [sql, params] = catalogueSelect(f);
-        Dataset& data = grid->dataset();
-        data.setFilter({});
-        data.setQuery(sql, params);
-        data.open();
-    } catch (const db::DbError& e) {
-        ShowError(e.message(), this);
-    }
-    grid->refreshFooter();
+            goodsFilter_.lowWarning = *lowWarning;
+        grid->refreshFooter();
+        if (then)
+            then();
+    });
 }
 
-void Goodsbrwsheet::reread() {
+void Goodsbrwsheet::reread(std::function<void()> then) {
     DataGrid* grid = gridPages->currentIndex() == 0 ? goods1dbGrid : goods2Grid;
-    Dataset& data = grid->dataset();
-    if (!data.isOpen()) {
-        load(grid, grid == goods1dbGrid ? goodsFilter_ : servicesFilter_);
-        return;
-    }
     const qint64 id = currentId(grid);
-    try {
-        if (grid == goods1dbGrid)
-            goodsFilter_.lowWarning = catalog_.lowWarning();
-        const auto [sql, params] = catalogueSelect(grid == goods1dbGrid ? goodsFilter_ : servicesFilter_);
-        data.setQuery(sql, params);
-        data.open();
-    } catch (const db::DbError& e) {
-        ShowError(e.message(), this);
-        return;
-    }
-    const int idField = data.fieldIndex(QStringLiteral("goods_id"));
-    for (int r = 0; r < data.rowCount() && id != 0; ++r)
-        if (data.value(r, idField).toLongLong() == id) {
-            data.setCurrent(r);
-            break;
-        }
+    load(grid, grid == goods1dbGrid ? goodsFilter_ : servicesFilter_, [grid, id, then = std::move(then)] {
+        Dataset& data = grid->dataset();
+        const int idField = data.fieldIndex(QStringLiteral("goods_id"));
+        for (int r = 0; r < data.rowCount() && id != 0; ++r)
+            if (data.value(r, idField).toLongLong() == id) {
+                data.setCurrent(r);
+                break;
+            }
+        if (then)
+            then();
+    });
+}
+
+int Goodsbrwsheet::pendingReads() const {
+    return reader_.pending();
 }
 
 bool Goodsbrwsheet::lowStockAt(int viewRow) const {
@@ -387,14 +379,14 @@ void Goodsbrwsheet::deleteSelected(DataGrid* grid) {
     const Dataset& data = grid->dataset();
     if (!data.isOpen())
         return;
+    // The selected rows come in the grid's order: the first is the top one.
+    const std::vector<int> rows = grid->selectedRows();
+    const int idField = data.fieldIndex(QStringLiteral("goods_id"));
     std::vector<qint64> ids;
-    int first = -1;
-    for (int row : grid->selectedRows()) {
-        ids.push_back(data.value(row, QStringLiteral("goods_id")).toLongLong());
-        const int shown = grid->model().viewRow(row);
-        if (first < 0 || shown < first)
-            first = shown;
-    }
+    ids.reserve(rows.size());
+    for (int row : rows)
+        ids.push_back(data.value(row, idField).toLongLong());
+    const int first = rows.empty() ? -1 : grid->model().viewRow(rows.front());
     if (ids.empty() || !AskYesNo(QStringLiteral("是否确认删除选中数据？"), this))
         return;
     try {
@@ -404,11 +396,12 @@ void Goodsbrwsheet::deleteSelected(DataGrid* grid) {
         return;
     }
     gridPages->setCurrentWidget(grid->parentWidget());
-    reread();
-    // The line before the first one deleted stays current.
-    const int before = grid->model().datasetRow(std::max(0, first - 1));
-    if (before >= 0)
-        grid->dataset().setCurrent(before);
+    reread([grid, first] {
+        // The line before the first one deleted stays current.
+        const int before = grid->model().datasetRow(std::max(0, first - 1));
+        if (before >= 0)
+            grid->dataset().setCurrent(before);
+    });
 }
 
 void Goodsbrwsheet::clearStock() {
@@ -426,6 +419,20 @@ void Goodsbrwsheet::clearStock() {
     }
     QApplication::restoreOverrideCursor();
     reread();
+}
+
+void Goodsbrwsheet::printBarcodes() {
+    const Dataset& data = goods1dbGrid->dataset();
+    if (!data.isOpen())
+        return;
+    const int code = data.fieldIndex(QStringLiteral("barcode")), name = data.fieldIndex(QStringLiteral("name")),
+              price = data.fieldIndex(QStringLiteral("price")), stock = data.fieldIndex(QStringLiteral("amount"));
+    std::vector<GoodsLabel> goods;
+    for (int row : goods1dbGrid->selectedRows())
+        goods.push_back({data.value(row, code).toString(), data.value(row, name).toString(), data.number(row, price),
+                         data.number(row, stock)});
+    if (!goods.empty())
+        addGoodsLabels(dm_.connection(), goods, this);
 }
 
 std::optional<QString> Goodsbrwsheet::selectedCategory() const {

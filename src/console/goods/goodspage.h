@@ -1,10 +1,12 @@
 // The goods page "商品浏览"/"服务管理" (Goodsbrwsheet): the category tree with its pop-up, the goods
 // grid with its panel and pop-up, and the services grid with its own. The grids read the file
 // again at each change of node or stock filter, so the till's sales show; nothing is read
-// before the page is first shown.
+// before the page is first shown. The reads run on a thread of their own (GoodsGridReader):
+// the window keeps answering keys while a large catalogue is read.
 #pragma once
 
 #include "console/goods/goodscatalog.h"
+#include "console/goods/gridreader.h"
 
 #include <QWidget>
 
@@ -36,8 +38,12 @@ public:
     void showServices();
     // Rebuilds the category tree from the file.
     void rebuildTree();
-    // Reads the grid in front again, keeping the current item where it still shows.
-    void reread();
+    // Reads the grid in front again, keeping the current item where it still shows; `then` runs
+    // once the rows show. The grids are read away from the window: the rows in front stay
+    // until the answer comes.
+    void reread(std::function<void()> then = {});
+    // Grid reads still running (tests and benchmarks wait for them).
+    int pendingReads() const;
 
     // The 库存 cell of a goods grid line is painted red when the stock is not above the shop's
     // low-stock threshold.
@@ -76,6 +82,9 @@ public:
     void editGoods();
     void deleteGoods();
     void clearStock();
+    // "打印条码": labels for the selected goods, as many as each one's stock (the number asked
+    // when only one is selected), kept for the label window.
+    void printBarcodes();
     void addService();
     void editService();
     void deleteServices();
@@ -87,9 +96,6 @@ public:
     // (console/goods/uploadgoods.cpp).
     void upStoreBtnClick();
 
-    // A command that another part of the back office carries out ("打印条码").
-    std::function<void()> onPrintBarcodes;
-
 protected:
     void showEvent(QShowEvent* event) override;
 
@@ -97,7 +103,7 @@ private:
     void applyRights();
     void nodeChanged(QTreeWidgetItem* item);
     void stockFilterChanged(int index);
-    void load(DataGrid* grid, const CatalogueFilter& filter);
+    void load(DataGrid* grid, const CatalogueFilter& filter, std::function<void()> then = {});
     void deleteSelected(DataGrid* grid);
     // The category name of the selected leaf; nothing on a root or an uncategorised node.
     std::optional<QString> selectedCategory() const;
@@ -111,6 +117,7 @@ private:
     TDM& dm_;
     const ConsoleSession& session_;
     GoodsCatalog catalog_;
+    GoodsGridReader reader_;
     CatalogueFilter goodsFilter_;
     CatalogueFilter servicesFilter_{kServiceType};
     QTreeWidgetItem* allGoods_ = nullptr;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace shop::console {
 
@@ -42,6 +43,35 @@ void Dataset::setRows(const QStringList& fields, const std::vector<QVariantList>
     params_.clear();
     given_ = std::make_shared<const std::pair<QStringList, std::vector<QVariantList>>>(fields, rows);
     open();
+}
+
+void Dataset::takeRows(Dataset& other) {
+    close();
+    table_.clear();
+    orderBy_.clear();
+    given_.reset();
+    sql_ = other.sql_;
+    params_ = other.params_;
+    if (!other.isOpen())
+        return;
+    fields_ = std::move(other.fields_);
+    fieldIndexes_ = std::move(other.fieldIndexes_);
+    storedFields_ = other.storedFields_;
+    calculations_ = std::move(other.calculations_);
+    rows_ = std::move(other.rows_);
+    cellBlocks_ = std::move(other.cellBlocks_);
+    nextCell_ = std::exchange(other.nextCell_, nullptr);
+    cellsLeft_ = std::exchange(other.cellsLeft_, 0);
+    textBlocks_ = std::move(other.textBlocks_);
+    nextText_ = std::exchange(other.nextText_, nullptr);
+    textLeft_ = std::exchange(other.textLeft_, 0);
+    rowids_ = std::move(other.rowids_);
+    other.close();
+    state_ = State::Browse;
+    applyFilter();
+    current_ = visible_.empty() ? -1 : visible_.front();
+    emit reset();
+    emit currentChanged(current_);
 }
 
 void Dataset::addCalculated(const QString& field, CalculationFactory factory) {

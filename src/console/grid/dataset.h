@@ -49,6 +49,10 @@ public:
     // A read-only view of rows read elsewhere (by a worker on a connection of its own), opened
     // at once. Open and refresh show the same rows again until another source is set.
     void setRows(const QStringList& fields, const std::vector<QVariantList>& rows);
+    // Shows the rows `other` read (a worker's dataset over a statement, on a connection of its
+    // own) as this dataset's read-only view, without copying them; `other` is left closed. Open
+    // and refresh read the same statement again on this dataset's own connection.
+    void takeRows(Dataset& other);
     // Fields another program counts up or down while the row is shown (a member's points at
     // the till): an edit moves them by what was changed (new − old, empty as 0) instead of
     // overwriting them, and the row is read back after it is posted.

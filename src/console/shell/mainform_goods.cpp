@@ -1,5 +1,4 @@
 // The ribbon commands of the goods and service pages, time-window prices and barcode labels.
-// Barcode labels say "该功能尚未提供" until their window is built here.
 #include "console/goods/addgoodsform.h"
 #include "console/goods/goodspage.h"
 #include "console/goods/goodsquerypage.h"
@@ -19,7 +18,6 @@ namespace shop::console {
 Goodsbrwsheet* TmainForm::goodsPage() {
     if (!Goodsbrwsheet_) {
         Goodsbrwsheet_ = new Goodsbrwsheet(dm(), session(), pages);
-        Goodsbrwsheet_->onPrintBarcodes = [this] { notProvided(); };
         addPage(Goodsbrwsheet_);
     }
     return Goodsbrwsheet_;

@@ -36,6 +36,7 @@ protected:
         page = g.console.form->Goodsbrwsheet_;
         ASSERT_TRUE(page);
         ASSERT_EQ(g.console.form->currentPage(), page);
+        test::waitForGrids(*page);
     }
     QStringList treeTexts() {
         QStringList out;
@@ -121,6 +122,65 @@ TEST_F(GoodsPage, LowStockFilterMarksAndResetsWithTheNextNodeAndTheTillsSalesSho
     EXPECT_TRUE(page->lowStockAt(1));
 }
 
+TEST_F(GoodsPage, GridsAreReadAwayFromTheWindowAndOnlyTheLatestRequestShows) {
+    g.category(QStringLiteral("饮料"), 0);
+    g.category(QStringLiteral("零食"), 0);
+    const qint64 a = g.good(QStringLiteral("A1"), 10, QStringLiteral("饮料"));
+    const qint64 b = g.good(QStringLiteral("B1"), 10, QStringLiteral("零食"));
+    // A catalogue large enough that its read takes a while.
+    g.console.shop.db().exec(
+        QStringLiteral("with recursive n(i) as (select 1 union all select i+1 from n where i<20000) "
+                       "insert into goods(barcode,name,amount,class_name) select 'Z'||i,'品'||i,9,'' from n"));
+    open();
+    DataGrid* grid = page->goods1dbGrid;
+    ASSERT_EQ(grid->model().rowCount(), 20002);
+    // Every set of rows the grid is given, as it is given.
+    QStringList shown;
+    QObject::connect(&grid->dataset(), &Dataset::reset, page, [&] {
+        const int col = grid->model().columnOf(QStringLiteral("barcode"));
+        QStringList codes;
+        for (int r = 0; r < grid->model().rowCount() && r < 3; ++r)
+            codes.append(grid->model().displayText(r, col));
+        shown.append(codes.join(u','));
+    });
+    clickNode(page->ClassTree, QStringLiteral("所有商品"));
+    test::waitForGrids(*page);
+    shown.clear();
+    // Two nodes down with the keys: the first read is still out when the second key comes.
+    page->ClassTree->setFocus();
+    QTest::keyClick(page->ClassTree, Qt::Key_Down);
+    EXPECT_EQ(page->pendingReads(), 1);
+    EXPECT_EQ(grid->model().rowCount(), 20002); // the rows in front stay until the answer
+    EXPECT_EQ(grid->view()->viewport()->cursor().shape(), Qt::BusyCursor);
+    QTest::keyClick(page->ClassTree, Qt::Key_Down);
+    EXPECT_EQ(page->ClassTree->currentItem()->text(0), QStringLiteral("零食"));
+    // The till sells meanwhile: its write goes through while the console reads.
+    g.sell(a, 1);
+    g.sell(b, 2);
+    EXPECT_DOUBLE_EQ(g.column(b, QStringLiteral("amount")).toDouble(), 8);
+    EXPECT_EQ(shownCodes(*grid), QStringLiteral("B1"));
+    // The answer to "饮料" was dropped: the grid never showed it.
+    EXPECT_FALSE(shown.contains(QStringLiteral("A1"))) << shown.join(u'|').toStdString();
+    EXPECT_NE(grid->view()->viewport()->cursor().shape(), Qt::BusyCursor);
+    // The next read shows the till's sale.
+    clickNode(page->ClassTree, QStringLiteral("饮料"));
+    EXPECT_EQ(shownCodes(*grid), QStringLiteral("A1"));
+    const int sold = grid->model().columnOf(QStringLiteral("sold"));
+    EXPECT_EQ(grid->model().displayText(0, sold), QStringLiteral("1"));
+}
+
+TEST_F(GoodsPage, AGridReadThatFailsSaysSoAndLeavesTheGrid) {
+    g.good(QStringLiteral("Q1"), 10);
+    open();
+    EXPECT_EQ(shownCodes(*page->goods1dbGrid), QStringLiteral("Q1"));
+    g.console.shop.db().exec(QStringLiteral("alter table setting rename to setting_gone"));
+    clickNode(page->ClassTree, QStringLiteral("未分类商品"));
+    EXPECT_EQ(shownCodes(*page->goods1dbGrid), QStringLiteral("Q1"));
+    EXPECT_EQ(g.console.seam.messages.size(), 1);
+    EXPECT_NE(page->goods1dbGrid->view()->viewport()->cursor().shape(), Qt::BusyCursor);
+    g.console.shop.db().exec(QStringLiteral("alter table setting_gone rename to setting"));
+}
+
 TEST_F(GoodsPage, RightsOfAPartialUserAgainstFullRights) {
     g.good(QStringLiteral("R1"), 10);
     g.service(QStringLiteral("RS"));
@@ -173,6 +233,37 @@ TEST_F(GoodsPage, DeletingSelectedGoodsHidesTheSoldAndRemovesTheRest) {
     EXPECT_FALSE(g.column(unsold, QStringLiteral("goods_id")).isValid());
 }
 
+TEST_F(GoodsPage, PrintBarcodesKeepsLabelsForTheSelectedGoods) {
+    g.good(QStringLiteral("P1"), 2.5, {}, 5, 3.5);
+    g.good(QStringLiteral("P2"), 3, {}, 5, 8);
+    g.good(QStringLiteral("P3"), 40);
+    open(1);
+    auto labels = [&] {
+        db::Query q(g.console.shop.db());
+        q.setSql(QStringLiteral("select goods_No||'/'||price||'×'||count(*) from barcode group by goods_No,price "
+                                "order by goods_No"));
+        q.open();
+        QStringList out;
+        for (; !q.eof(); q.next())
+            out.append(q.value(0).toString());
+        return out.join(u',');
+    };
+    // Two goods: as many labels as each one's stock, halves to even, without a question.
+    clickLine(*page->goods1dbGrid, QStringLiteral("P1"));
+    clickLine(*page->goods1dbGrid, QStringLiteral("P2"), Qt::ControlModifier);
+    ASSERT_TRUE(chooseFromMenu(page->moreBtn, QStringLiteral("打印条码")));
+    EXPECT_EQ(labels(), QStringLiteral("P1/3.5×2,P2/8.0×3"));
+    EXPECT_TRUE(g.console.seam.inputTitles.isEmpty());
+    EXPECT_EQ(g.console.seam.lastText(), QStringLiteral("已添加到待打印条码中，请在“条码打印”中打印出来"));
+    // One good: the number is asked.
+    clickLine(*page->goods1dbGrid, QStringLiteral("P3"));
+    g.console.seam.inputs = {QStringLiteral("4")};
+    ASSERT_TRUE(chooseFromMenu(page->moreBtn, QStringLiteral("打印条码")));
+    EXPECT_EQ(g.console.seam.inputTitles.size(), 1);
+    EXPECT_EQ(labels(), QStringLiteral("P1/3.5×2,P2/8.0×3,P3/9.5×4"));
+    EXPECT_NE(g.console.seam.lastText(), QStringLiteral("该功能尚未提供"));
+}
+
 TEST_F(GoodsPage, ServicesAreDeletedFromTheirOwnGrid) {
     g.good(QStringLiteral("X1"), 1);
     g.service(QStringLiteral("V1"));
@@ -195,6 +286,7 @@ TEST_F(GoodsPage, ClearingStockAsksThenZeroesEveryGood) {
     EXPECT_DOUBLE_EQ(g.column(a, QStringLiteral("amount")).toDouble(), 10);
     ASSERT_TRUE(chooseFromMenu(page->moreBtn, QStringLiteral("库存清零")));
     EXPECT_DOUBLE_EQ(g.column(a, QStringLiteral("amount")).toDouble(), 0);
+    test::waitForGrids(*page);
     const int col = page->goods1dbGrid->model().columnOf(QStringLiteral("amount"));
     EXPECT_EQ(page->goods1dbGrid->model().displayText(0, col), QStringLiteral("0"));
 }
@@ -272,6 +364,7 @@ TEST_F(GoodsPage, EditWindowSavesTheOwnersChangeOverTheTillsSaleAndKeepsTheCost)
     EXPECT_DOUBLE_EQ(g.column(a, QStringLiteral("price")).toDouble(), 28);
     EXPECT_DOUBLE_EQ(g.column(a, QStringLiteral("costprice")).toDouble(), 4);
     EXPECT_EQ(g.column(a, QStringLiteral("name")).toString(), QStringLiteral("新'名😀"));
+    test::waitForGrids(*page);
     const int col = page->goods1dbGrid->model().columnOf(QStringLiteral("amount"));
     EXPECT_EQ(page->goods1dbGrid->model().displayText(0, col), QStringLiteral("48"));
 }
