@@ -54,18 +54,7 @@ void Dataset::takeRows(Dataset& other) {
     params_ = other.params_;
     if (!other.isOpen())
         return;
-    fields_ = std::move(other.fields_);
-    fieldIndexes_ = std::move(other.fieldIndexes_);
-    storedFields_ = other.storedFields_;
-    calculations_ = std::move(other.calculations_);
-    rows_ = std::move(other.rows_);
-    cellBlocks_ = std::move(other.cellBlocks_);
-    nextCell_ = std::exchange(other.nextCell_, nullptr);
-    cellsLeft_ = std::exchange(other.cellsLeft_, 0);
-    textBlocks_ = std::move(other.textBlocks_);
-    nextText_ = std::exchange(other.nextText_, nullptr);
-    textLeft_ = std::exchange(other.textLeft_, 0);
-    rowids_ = std::move(other.rowids_);
+    swapRowsWith(other);
     other.close();
     state_ = State::Browse;
     applyFilter();
@@ -152,23 +141,27 @@ Dataset::Reading Dataset::reading() const {
     };
 }
 
+// Trades the read rows, their fields and the blocks holding their cells with another view;
+// the caller closes the other view afterwards.
+void Dataset::swapRowsWith(Dataset& other) {
+    fields_.swap(other.fields_);
+    fieldIndexes_.swap(other.fieldIndexes_);
+    storedFields_ = other.storedFields_;
+    calculations_.swap(other.calculations_);
+    rows_.swap(other.rows_);
+    cellBlocks_.swap(other.cellBlocks_);
+    std::swap(nextCell_, other.nextCell_);
+    std::swap(cellsLeft_, other.cellsLeft_);
+    textBlocks_.swap(other.textBlocks_);
+    std::swap(nextText_, other.nextText_);
+    std::swap(textLeft_, other.textLeft_);
+    rowids_.swap(other.rowids_);
+}
+
 void Dataset::take(Dataset& copy) {
     const qint64 currentId = current_ >= 0 && isEditable() ? rowids_[size_t(current_)] : 0;
     const int currentRow = current_;
-    openWith([&] {
-        fields_.swap(copy.fields_);
-        fieldIndexes_.swap(copy.fieldIndexes_);
-        storedFields_ = copy.storedFields_;
-        calculations_.swap(copy.calculations_);
-        rows_.swap(copy.rows_);
-        cellBlocks_.swap(copy.cellBlocks_);
-        std::swap(nextCell_, copy.nextCell_);
-        std::swap(cellsLeft_, copy.cellsLeft_);
-        textBlocks_.swap(copy.textBlocks_);
-        std::swap(nextText_, copy.nextText_);
-        std::swap(textLeft_, copy.textLeft_);
-        rowids_.swap(copy.rowids_);
-    });
+    openWith([&] { swapRowsWith(copy); });
     copy.close();
     keepCurrent(currentId, currentRow);
 }

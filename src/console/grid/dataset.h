@@ -136,6 +136,7 @@ private:
     void load();
     // Shows the rows `fill` stores, as open() does.
     void openWith(const std::function<void()>& fill);
+    void swapRowsWith(Dataset& other);
     // After rows were read again: the row of `rowid` (a table view) or the row at `row` is
     // made current where it still exists.
     void keepCurrent(qint64 rowid, int row);
