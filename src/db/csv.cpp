@@ -1,5 +1,7 @@
 #include "db/csv.h"
 
+#include "platform/textcodec.h"
+
 namespace shop::db {
 
 bool parseCsv(const QString& text, std::vector<CsvRecord>& records, QString* error) {
@@ -88,6 +90,19 @@ QString csvLine(const QStringList& fields) {
             out.append(f);
     }
     return out.join(u',') + QStringLiteral("\r\n");
+}
+
+bool readCsvTable(const QByteArray& bytes, std::vector<CsvRecord>& records, QStringList& problems) {
+    QString error;
+    if (!parseCsv(decodeText(bytes), records, &error)) {
+        problems.append(error);
+        return false;
+    }
+    if (records.empty()) {
+        problems.append(QStringLiteral("第1行: 文件是空的，缺少标题行"));
+        return false;
+    }
+    return true;
 }
 
 } // namespace shop::db

@@ -2,6 +2,7 @@
 // hold commas, quotes (doubled) and line breaks; records end with CR LF or LF.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -17,6 +18,11 @@ struct CsvRecord {
 // The records of `text`; a blank last line is no record. False (and `error` says where) when a
 // quoted field is not closed or a quote stands inside an unquoted field.
 bool parseCsv(const QString& text, std::vector<CsvRecord>& records, QString* error = nullptr);
+
+// The records of a file's bytes (UTF-8 with or without a byte-order mark, or GB18030), the header
+// row first. False, with the reason added to `problems`, when the text does not parse or holds no
+// header row.
+bool readCsvTable(const QByteArray& bytes, std::vector<CsvRecord>& records, QStringList& problems);
 
 // One record, fields quoted where they need it, ended by CR LF.
 QString csvLine(const QStringList& fields);

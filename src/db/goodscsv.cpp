@@ -1,6 +1,7 @@
 #include "db/goodscsv.h"
 
 #include "db/csv.h"
+#include "db/csvtable.h"
 #include "platform/textcodec.h"
 
 #include <QFile>
@@ -227,15 +228,8 @@ QSet<QString> texts(Connection& connection, const QString& sql) {
 GoodsImport importGoods(Connection& connection, const QByteArray& bytes, const QDate& today) {
     GoodsImport result;
     std::vector<CsvRecord> records;
-    QString error;
-    if (!parseCsv(decodeText(bytes), records, &error)) {
-        result.problems.append(error);
+    if (!readCsvTable(bytes, records, result.problems))
         return result;
-    }
-    if (records.empty()) {
-        result.problems.append(QStringLiteral("第1行: 文件是空的，缺少标题行"));
-        return result;
-    }
     // The header: known columns, each once, barcode among them.
     std::vector<const Column*> columns;
     const CsvRecord& header = records.front();
@@ -340,25 +334,7 @@ QByteArray exportGoods(Connection& connection) {
     QStringList names;
     for (const Column& c : kColumns)
         names.append(QLatin1String(c.name));
-    QString text = csvLine(names);
-    Query q(connection);
-    q.setSql(QStringLiteral("select %1 from goods order by goods_id").arg(names.join(u',')));
-    q.open();
-    QStringList cells;
-    for (; !q.eof(); q.next()) {
-        cells.clear();
-        for (int i = 0; i < names.size(); ++i) {
-            const QVariant v = q.value(i);
-            if (v.isNull())
-                cells.append(QString());
-            else if (v.typeId() == QMetaType::Double)
-                cells.append(QString::number(v.toDouble(), 'g', 15));
-            else
-                cells.append(v.toString());
-        }
-        text += csvLine(cells);
-    }
-    return QByteArrayLiteral("\xEF\xBB\xBF") + text.toUtf8();
+    return exportCsvTable(connection, names, QStringLiteral("goods"), QStringLiteral("goods_id"));
 }
 
 GoodsFileOutcome runGoodsFile(Connection& connection, const QString& command, const QString& path, const QDate& today) {

@@ -1,6 +1,7 @@
 #include "db/membercsv.h"
 
 #include "db/csv.h"
+#include "db/csvtable.h"
 #include "platform/textcodec.h"
 
 #include <QDate>
@@ -106,15 +107,8 @@ QString problem(int line, const QString& text) {
 MemberImport importMembers(Connection& connection, const QByteArray& bytes) {
     MemberImport result;
     std::vector<CsvRecord> records;
-    QString error;
-    if (!parseCsv(decodeText(bytes), records, &error)) {
-        result.problems.append(error);
+    if (!readCsvTable(bytes, records, result.problems))
         return result;
-    }
-    if (records.empty()) {
-        result.problems.append(QStringLiteral("第1行: 文件是空的，缺少标题行"));
-        return result;
-    }
     // The header: known columns, each once, card_id among them.
     std::vector<const ColumnRule*> columns;
     const CsvRecord& header = records.front();
@@ -226,24 +220,7 @@ QByteArray exportMembers(Connection& connection) {
     QStringList names;
     for (const ColumnRule& rule : kColumns)
         names.append(QLatin1String(rule.name));
-    QString text = csvLine(names);
-    Query q(connection);
-    q.setSql(QStringLiteral("select %1 from member order by rowid").arg(names.join(u',')));
-    q.open();
-    for (; !q.eof(); q.next()) {
-        QStringList cells;
-        for (int i = 0; i < names.size(); ++i) {
-            const QVariant v = q.value(i);
-            if (v.isNull())
-                cells.append(QString());
-            else if (v.typeId() == QMetaType::Double)
-                cells.append(QString::number(v.toDouble(), 'g', 15));
-            else
-                cells.append(v.toString());
-        }
-        text += csvLine(cells);
-    }
-    return QByteArrayLiteral("\xEF\xBB\xBF") + text.toUtf8();
+    return exportCsvTable(connection, names, QStringLiteral("member"), QStringLiteral("rowid"));
 }
 
 } // namespace shop::db

@@ -2,20 +2,11 @@
 
 #include "console/grid/dataset.h"
 #include "db/messages.h"
-#include "db/textscramble.h"
 
 #include <QCoreApplication>
 #include <QThread>
 
-#include <mutex>
-
 namespace shop::console {
-
-struct GoodsGridReader::Link {
-    QString path;
-    std::mutex lock;
-    std::unique_ptr<db::Connection> connection;
-};
 
 struct GoodsGridReader::Answer {
     std::unique_ptr<Dataset> rows;
@@ -23,9 +14,8 @@ struct GoodsGridReader::Answer {
     QString error;
 };
 
-GoodsGridReader::GoodsGridReader(QString path, QWidget* owner) : link_(std::make_shared<Link>()), owner_(owner) {
-    link_->path = std::move(path);
-}
+GoodsGridReader::GoodsGridReader(QString path, QWidget* owner)
+    : link_(std::make_shared<ReaderLink>(std::move(path))), owner_(owner) {}
 
 GoodsGridReader::~GoodsGridReader() = default;
 
@@ -38,21 +28,17 @@ void GoodsGridReader::read(Dataset& target, const CatalogueFilter& filter,
     calls_.run<std::shared_ptr<Answer>>(
         [link, filter, window] {
             auto answer = std::make_shared<Answer>();
-            const std::lock_guard guard(link->lock);
-            try {
-                if (!link->connection)
-                    link->connection = db::Connection::open(link->path, db::databasePassword());
+            answer->error = link->run([&](db::Connection& c) {
                 CatalogueFilter f = filter;
-                f.lowWarning = GoodsCatalog(*link->connection).lowWarning();
+                f.lowWarning = GoodsCatalog(c).lowWarning();
                 answer->lowWarning = f.lowWarning;
                 const auto [sql, params] = catalogueSelect(f);
-                answer->rows = std::make_unique<Dataset>(*link->connection, QStringLiteral("goodsRead"));
+                answer->rows = std::make_unique<Dataset>(c, QStringLiteral("goodsRead"));
                 answer->rows->setQuery(sql, params);
                 answer->rows->open();
-            } catch (const db::DbError& e) {
+            });
+            if (!answer->error.isEmpty())
                 answer->rows.reset();
-                answer->error = e.message();
-            }
             // Its rows are taken over, and it is destroyed, on the window's thread.
             if (answer->rows)
                 answer->rows->moveToThread(window);

@@ -8,6 +8,7 @@
 
 #include "console/goods/goodscatalog.h"
 #include "console/shell/background.h"
+#include "console/shell/readerlink.h"
 
 #include <QHash>
 #include <QPointer>
@@ -38,10 +39,9 @@ public:
     int pending() const { return calls_.pending(); }
 
 private:
-    struct Link;
     struct Answer;
 
-    std::shared_ptr<Link> link_;
+    std::shared_ptr<ReaderLink> link_;
     QPointer<QWidget> owner_;
     QHash<const Dataset*, int> latest_;
     int requests_ = 0;

@@ -7,13 +7,13 @@
 #pragma once
 
 #include "console/shell/background.h"
+#include "console/shell/readerlink.h"
 #include "db/connection.h"
 
 #include <QString>
 
 #include <functional>
 #include <memory>
-#include <mutex>
 
 namespace shop::console {
 
@@ -31,7 +31,7 @@ public:
         calls_.run<std::shared_ptr<Answer<T>>>(
             [link, work = std::move(work)] {
                 auto answer = std::make_shared<Answer<T>>();
-                answer->error = runOn(*link, [&](db::Connection& c) { answer->value = std::make_shared<T>(work(c)); });
+                answer->error = link->run([&](db::Connection& c) { answer->value = std::make_shared<T>(work(c)); });
                 return answer;
             },
             [done = std::move(done)](std::shared_ptr<Answer<T>> answer) {
@@ -47,15 +47,7 @@ private:
         std::shared_ptr<T> value;
         QString error;
     };
-    struct Link {
-        QString path;
-        std::mutex lock;
-        std::unique_ptr<db::Connection> connection;
-    };
-    // Runs `work` on the link's connection; returns the failure's message, empty when none.
-    static QString runOn(Link& link, const std::function<void(db::Connection&)>& work);
-
-    std::shared_ptr<Link> link_;
+    std::shared_ptr<ReaderLink> link_;
     BackgroundCalls calls_;
 };
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "console/shell/background.h"
+#include "console/shell/readerlink.h"
 #include "db/connection.h"
 
 #include <QPointer>
@@ -12,7 +13,6 @@
 
 #include <functional>
 #include <memory>
-#include <mutex>
 
 namespace shop::console {
 
@@ -28,8 +28,7 @@ public:
         calls_.run<std::shared_ptr<Outcome<T>>>(
             [link, work = std::move(work)] {
                 auto outcome = std::make_shared<Outcome<T>>();
-                runOn(
-                    *link, [&](db::Connection& c) { outcome->value = std::make_shared<T>(work(c)); }, outcome->error);
+                outcome->error = link->run([&](db::Connection& c) { outcome->value = std::make_shared<T>(work(c)); });
                 return outcome;
             },
             [this, request, done = std::move(done)](std::shared_ptr<Outcome<T>> outcome) {
@@ -50,17 +49,9 @@ private:
         std::shared_ptr<T> value;
         QString error;
     };
-    struct Link {
-        QString path;
-        std::mutex lock;
-        std::unique_ptr<db::Connection> connection;
-    };
-    // Runs `work` on the link's connection, one read at a time; a failure's message goes to
-    // `error`.
-    static void runOn(Link& link, const std::function<void(db::Connection&)>& work, QString& error);
     void showError(const QString& message);
 
-    std::shared_ptr<Link> link_;
+    std::shared_ptr<ReaderLink> link_;
     QPointer<QWidget> owner_;
     int latest_ = 0;
     BackgroundCalls calls_;
