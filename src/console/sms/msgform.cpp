@@ -43,6 +43,8 @@ const QString kSendPaused = QStringLiteral("短信网关没有应答，群发已
 QPushButton* button(const QString& text, QWidget* parent) {
     auto* b = new QPushButton(text, parent);
     b->setAutoDefault(false);
+    // The style's own width leaves six characters touching the frame: room on either side.
+    b->setMinimumWidth(b->fontMetrics().horizontalAdvance(text) + 24);
     return b;
 }
 
