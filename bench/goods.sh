@@ -20,6 +20,10 @@ else
     "$shopdb" --home "$work/shop" init >/dev/null
     "$shopdb" --home "$work/shop" gen --goods 200000 --members 100000 --orders 1000000 --seed 1 >/dev/null
 fi
+# Shops generated before categories were listed get theirs, so that the tree has its nodes.
+"$shopdb" --home "$work/shop" sql "insert into g_class(class_name,c_type) select distinct g.class_name,
+    case g.g_type when 2 then 1 else 0 end from goods g where ifnull(g.class_name,'')<>'' and not exists(select 1
+    from g_class k where k.class_name=g.class_name and k.c_type=case g.g_type when 2 then 1 else 0 end)" >/dev/null
 echo "shop: $("$shopdb" --home "$work/shop" sql "select count(*) from goods") goods," \
      "$(du -h "$work/shop/dat.db" | cut -f1) dat.db"
 QT_QPA_PLATFORM=offscreen "$build/bench/goods_bench" --home "$work/shop" --runs "${RUNS:-5}"

@@ -2,10 +2,15 @@
 // statements stepped with bare SQLCipher calls reading every column:
 //   - "商品浏览": every active good read into the grid and first painted;
 //   - a category node and "低库存";
-//   - the goods query, exact (indexed) and partial (a scan through LIKE).
+//   - the goods query, exact (indexed) and partial (a scan through LIKE);
+//   - deleting 1,000 selected goods, half of them sold;
+//   - "时段价格" with 50,000 periods: the search listing them all, and their export to a workbook
+//     against the same rows written with bare libxlsxwriter calls.
 //   goods_bench --home DIR [--runs N]
 #include "console/goods/goodspage.h"
 #include "console/goods/goodsquerypage.h"
+#include "console/goods/pricepage.h"
+#include "console/goods/priceperiods.h"
 #include "console/grid/datagrid.h"
 #include "console/shell/cloudcalls.h"
 #include "console/shell/consoledm.h"
@@ -21,17 +26,21 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QItemSelection>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTreeWidget>
 
 #include <sqlite3.h>
+#include <xlsxwriter.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cstdio>
 #include <ctime>
 #include <functional>
@@ -228,6 +237,99 @@ void deleteThousand(TmainForm& form, ui::RecordingSeam& seam, sqlite3* reader) {
                 "delete (half sold)", pageIds.size(), pageMs, bareMs, pageMs / bareMs);
 }
 
+// The periods' rows written to a workbook with bare libxlsxwriter calls: a title row, codes and
+// names and times as text, prices as numbers with the grid's money format.
+void bareWorkbook(sqlite3* db, const char* sql, const QByteArray& file) {
+    lxw_workbook* book = workbook_new(file.constData());
+    lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
+    lxw_format* bold = workbook_add_format(book);
+    format_set_bold(bold);
+    lxw_format* money = workbook_add_format(book);
+    format_set_num_format(money, "\"￥\"#,##0.00");
+    const char* titles[] = {"条码", "货号", "名称", "单价", "会员价", "开始时间", "截至时间"};
+    for (lxw_col_t c = 0; c < 7; ++c)
+        worksheet_write_string(sheet, 0, c, titles[c], bold);
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+    auto column = [&](const char* name) {
+        for (int i = 0; i < sqlite3_column_count(stmt); ++i)
+            if (std::strcmp(sqlite3_column_name(stmt, i), name) == 0)
+                return i;
+        return -1;
+    };
+    const int fields[] = {column("barcode"), column("goods_no"),  column("name"),   column("price"),
+                          column("price2"),  column("from_time"), column("to_time")};
+    lxw_row_t row = 1;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        for (lxw_col_t c = 0; c < 7; ++c) {
+            if (c == 3 || c == 4) {
+                worksheet_write_number(sheet, row, c, sqlite3_column_double(stmt, fields[c]), money);
+            } else if (const unsigned char* text = sqlite3_column_text(stmt, fields[c])) {
+                worksheet_write_string(sheet, row, c, reinterpret_cast<const char*>(text), nullptr);
+            }
+        }
+        ++row;
+    }
+    sqlite3_finalize(stmt);
+    workbook_close(book);
+}
+
+// "时段价格" with 50,000 periods (a generated shop has a few hundred: periods are added to goods
+// without one): "查询" with an empty field lists them all; "导出报表" writes them to a workbook.
+void pricePeriods(TmainForm& form, ui::RecordingSeam& seam, sqlite3* reader, int runs) {
+    {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(QFile::encodeName(datFilePath()).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        const QByteArray key = db::databasePassword();
+        sqlite3_key(db, key.constData(), int(key.size()));
+        sqlite3_exec(db,
+                     "begin immediate;"
+                     "insert into goods_price(goods_id,price,price2,from_time,to_time) select goods_id,"
+                     "round(price*0.9,2),round(price*0.8,2),'09:00:00','11:30:00' from goods g where not exists("
+                     "select 1 from goods_price p where p.goods_id=g.goods_id) order by goods_id limit max(0,50000-("
+                     "select count(*) from goods_price));"
+                     "commit",
+                     nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+    form.priceClick();
+    pricesheet* page = form.pricesheet_;
+    page->searchEdit->clear();
+    const QByteArray sql = periodSearch(QString(), false).first.toUtf8();
+    const Figure search = measure(runs, reader, sql, [&] {
+        page->queryBtnClick();
+        page->DBGridEh1->view()->viewport()->repaint();
+    });
+    report("price search (all periods)", page->DBGridEh1->dataset().rowCount(), search);
+
+    QTemporaryDir folder;
+    const QString ours = folder.filePath(QStringLiteral("ours.xlsx"));
+    const QByteArray bare = QFile::encodeName(folder.filePath(QStringLiteral("bare.xlsx")));
+    std::vector<double> pageMs, bareMs;
+    for (int r = 0; r <= runs; ++r) {
+        double cpu = cpuMs();
+        bareWorkbook(reader, sql.constData(), bare);
+        const double b = cpuMs() - cpu;
+        seam.files = {ours};
+        seam.answers = {false}; // not opened afterwards
+        cpu = cpuMs();
+        page->exportPrices();
+        const double p = cpuMs() - cpu;
+        if (r > 0) { // the first run warms up
+            bareMs.push_back(b);
+            pageMs.push_back(p);
+        }
+    }
+    // Our export is read from the grid's rows, already in memory: the bare run steps the
+    // statement as well, so the search's bare read is added to ours to compare like with like.
+    const double page2 = median(pageMs) + search.page;
+    std::printf("%-28s %7d rows: page %8.1f ms (export %.1f + search %.1f), bare %8.1f ms, ratio %.2f (CPU time; "
+                "%lld vs %lld bytes)\n",
+                "price export (all periods)", page->DBGridEh1->dataset().rowCount(), page2, median(pageMs),
+                search.page, median(bareMs), page2 / median(bareMs), QFileInfo(ours).size(),
+                QFileInfo(QString::fromLocal8Bit(bare)).size());
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -357,6 +459,7 @@ int main(int argc, char** argv) {
     report("partial query (barcode)", 0, p);
 
     deleteThousand(form, seam, bare);
+    pricePeriods(form, seam, bare, runs);
     sqlite3_close(bare);
     form.autoexit = true;
     return 0;

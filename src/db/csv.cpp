@@ -105,4 +105,10 @@ bool readCsvTable(const QByteArray& bytes, std::vector<CsvRecord>& records, QStr
     return true;
 }
 
+QString refusedLines(const QStringList& problems, int shown) {
+    if (problems.size() <= shown)
+        return problems.join(u'\n');
+    return problems.mid(0, shown).join(u'\n') + QStringLiteral("\n……另有 %1 处").arg(problems.size() - shown);
+}
+
 } // namespace shop::db

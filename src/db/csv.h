@@ -27,4 +27,8 @@ bool readCsvTable(const QByteArray& bytes, std::vector<CsvRecord>& records, QStr
 // One record, fields quoted where they need it, ended by CR LF.
 QString csvLine(const QStringList& fields);
 
+// The refused lines of an import for a message box: the first `shown` of them, one a line, and
+// how many more there are (a file refused whole may list thousands).
+QString refusedLines(const QStringList& problems, int shown = 20);
+
 } // namespace shop::db

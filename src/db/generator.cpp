@@ -119,6 +119,11 @@ GenResult generateShopData(Connection& c, const GenOptions& options, const std::
             transaction.commit();
             say(QStringLiteral("goods %1").arg(done));
         }
+        // Their categories, as the shop's category list would hold them (services' apart).
+        c.exec(QStringLiteral(
+            "insert into g_class(class_name,c_type) select distinct g.class_name,case g.g_type when 2 then 1 else 0 end "
+            "from goods g where ifnull(g.class_name,'')<>'' and not exists(select 1 from g_class k where "
+            "k.class_name=g.class_name and k.c_type=case g.g_type when 2 then 1 else 0 end)"));
         result.goods = options.goods;
     }
 

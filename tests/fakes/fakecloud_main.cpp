@@ -1,6 +1,6 @@
 // The cloud services on loopback as one program, for screenshots and benchmarks:
 //   fake_cloud --home DIR [--wechat paid|confirm|never] [--sms-user U --sms-pass P]
-//              [--storage-folder DIR]
+//              [--storage-folder DIR] [--upload stall|refuse]
 // writes DIR/cloud.ini so that a till on that shop folder uses them, prints the addresses and
 // serves until it is ended (SIGTERM, SIGINT).
 #include "fakecloudapi.h"
@@ -22,6 +22,7 @@ int main(int argc, char** argv) {
     QString smsUser = QStringLiteral("shop");
     QString smsPass = QStringLiteral("secret");
     QString storageFolder;
+    QString upload;
     for (int i = 1; i + 1 < argc; i += 2) {
         const QString value = QString::fromLocal8Bit(argv[i + 1]);
         if (!std::strcmp(argv[i], "--home"))
@@ -34,10 +35,12 @@ int main(int argc, char** argv) {
             smsPass = value;
         else if (!std::strcmp(argv[i], "--storage-folder"))
             storageFolder = value;
+        else if (!std::strcmp(argv[i], "--upload"))
+            upload = value;
     }
     if (home.isEmpty()) {
         std::fprintf(stderr, "usage: fake_cloud --home DIR [--wechat paid|confirm|never] [--sms-user U --sms-pass P] "
-                             "[--storage-folder DIR]\n");
+                             "[--storage-folder DIR] [--upload stall|refuse]\n");
         return 2;
     }
 
@@ -59,6 +62,15 @@ int main(int argc, char** argv) {
         api.answer(QStringLiteral("/pay/wx/query_order"), Answer::json(R"({"success":"false"})"));
     } else if (wechat == u"never") {
         api.answer(QStringLiteral("/pay/wx/scan"), Answer::json(R"({"success":"false","msg":"余额不足"})"));
+    }
+
+    // The member and stock uploads: each document answered after five seconds (the progress
+    // window stays up to be seen), or refused.
+    for (const char* path : {"/common/member/batch_add_member2", "/common/goods/batch_upload_goods"}) {
+        if (upload == u"stall")
+            api.answer(QString::fromLatin1(path), Answer::stall(5000));
+        else if (upload == u"refuse")
+            api.answer(QString::fromLatin1(path), Answer::failure());
     }
 
     QFile ini(home + QStringLiteral("/cloud.ini"));

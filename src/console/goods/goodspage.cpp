@@ -10,11 +10,15 @@
 #include "console/labels/barcodeform.h"
 #include "console/shell/consoledm.h"
 #include "console/shell/session.h"
+#include "db/csv.h"
+#include "db/goodscsv.h"
 #include "db/messages.h"
+#include "platform/clock.h"
 #include "platform/uiseam.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMenu>
@@ -59,7 +63,8 @@ enum NodeKind { RootNode, CategoryNode, UncategorisedNode };
 } // namespace
 
 Goodsbrwsheet::Goodsbrwsheet(TDM& dm, const ConsoleSession& session, QWidget* parent)
-    : QWidget(parent), dm_(dm), session_(session), catalog_(dm.connection()), reader_(dm.connection().path(), this) {
+    : QWidget(parent), dm_(dm), session_(session), catalog_(dm.connection()), reader_(dm.connection().path(), this),
+      files_(dm.connection().path()) {
     setObjectName(QStringLiteral("Goodsbrwsheet"));
 
     // The tree and its pop-up.
@@ -114,11 +119,13 @@ Goodsbrwsheet::Goodsbrwsheet(TDM& dm, const ConsoleSession& session, QWidget* pa
     deleteBtn = new QPushButton(QStringLiteral("删除"), this);
     editBtn = new QPushButton(QStringLiteral("编辑"), this);
     reportBtn = new QPushButton(QStringLiteral("上报库存"), this);
+    importBtn = new QPushButton(QStringLiteral("导入"), this);
+    exportBtn = new QPushButton(QStringLiteral("导出"), this);
     auto* goodsPanel = new QHBoxLayout;
     goodsPanel->addWidget(stockFilter);
     goodsPanel->addWidget(moreBtn);
     goodsPanel->addStretch();
-    for (QPushButton* b : {addBtn, deleteBtn, editBtn, reportBtn})
+    for (QPushButton* b : {addBtn, deleteBtn, editBtn, reportBtn, importBtn, exportBtn})
         goodsPanel->addWidget(b);
     auto* goodsPage = new QWidget(this);
     auto* goodsLayout = new QVBoxLayout(goodsPage);
@@ -181,6 +188,8 @@ Goodsbrwsheet::Goodsbrwsheet(TDM& dm, const ConsoleSession& session, QWidget* pa
     connect(deleteBtn, &QPushButton::clicked, this, &Goodsbrwsheet::deleteGoods);
     connect(editBtn, &QPushButton::clicked, this, &Goodsbrwsheet::editGoods);
     connect(reportBtn, &QPushButton::clicked, this, &Goodsbrwsheet::upStoreBtnClick);
+    connect(importBtn, &QPushButton::clicked, this, &Goodsbrwsheet::importCatalogue);
+    connect(exportBtn, &QPushButton::clicked, this, &Goodsbrwsheet::exportCatalogue);
     connect(goods1dbGrid, &DataGrid::rowActivated, this, &Goodsbrwsheet::editGoods);
     connect(svcAddBtn, &QPushButton::clicked, this, &Goodsbrwsheet::addService);
     connect(svcDeleteBtn, &QPushButton::clicked, this, &Goodsbrwsheet::deleteServices);
@@ -198,6 +207,8 @@ void Goodsbrwsheet::applyRights() {
     goods1dbGrid->view()->setColumnHidden(goods1dbGrid->model().columnOf(QStringLiteral("costprice")), !full);
     for (QAction* a : {editAct, excelAct, deleteAct, clearAct})
         a->setEnabled(full);
+    for (QPushButton* b : {importBtn, exportBtn})
+        b->setEnabled(full);
 }
 
 void Goodsbrwsheet::rebuildTree() {
@@ -312,7 +323,7 @@ void Goodsbrwsheet::reread(std::function<void()> then) {
 }
 
 int Goodsbrwsheet::pendingReads() const {
-    return reader_.pending();
+    return reader_.pending() + files_.pending();
 }
 
 bool Goodsbrwsheet::lowStockAt(int viewRow) const {
@@ -433,6 +444,63 @@ void Goodsbrwsheet::printBarcodes() {
                          data.number(row, stock)});
     if (!goods.empty())
         addGoodsLabels(dm_.connection(), goods, this);
+}
+
+void Goodsbrwsheet::importCatalogue() {
+    if (!session_.FullRights)
+        return;
+    const QString path = ui::seam().openFileName(this, QStringLiteral("导入商品"), QDir::homePath(),
+                                                 QStringLiteral("CSV 文件 (*.csv)"));
+    if (path.isEmpty())
+        return;
+    // Checking and storing a large catalogue takes a while: the worker reads the file and
+    // stores it on its own connection.
+    importBtn->setEnabled(false);
+    files_.read<db::GoodsFileOutcome>(
+        [path, today = Clock::today()](db::Connection& c) {
+            return db::runGoodsFile(c, QStringLiteral("import"), path, today);
+        },
+        [this](std::shared_ptr<db::GoodsFileOutcome> outcome, const QString& error) {
+            importBtn->setEnabled(session_.FullRights);
+            if (!outcome) {
+                ShowError(error, this);
+                return;
+            }
+            if (outcome->exitCode != 0) {
+                // The last line says what became of the file, the others which lines were refused.
+                QStringList lines = outcome->errors;
+                const QString verdict = lines.takeLast();
+                ShowError(lines.isEmpty() ? verdict : verdict + QStringLiteral("：\n") + db::refusedLines(lines), this);
+                return;
+            }
+            // New categories show in the tree; the grid in front is read again.
+            rebuildAndKeepNode();
+            ShowNotice(outcome->output.join(u'\n'), this);
+        });
+}
+
+void Goodsbrwsheet::exportCatalogue() {
+    if (!session_.FullRights)
+        return;
+    QString path = ui::seam().saveFileName(this, QStringLiteral("导出商品"),
+                                           QDir::home().filePath(QStringLiteral("商品.csv")),
+                                           QStringLiteral("CSV 文件 (*.csv)"));
+    if (path.isEmpty())
+        return;
+    if (!path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive))
+        path += QStringLiteral(".csv");
+    exportBtn->setEnabled(false);
+    files_.read<db::GoodsFileOutcome>(
+        [path](db::Connection& c) { return db::runGoodsFile(c, QStringLiteral("export"), path, {}); },
+        [this](std::shared_ptr<db::GoodsFileOutcome> outcome, const QString& error) {
+            exportBtn->setEnabled(session_.FullRights);
+            if (!outcome)
+                ShowError(error, this);
+            else if (outcome->exitCode != 0)
+                ShowError(outcome->errors.join(u'\n'), this);
+            else
+                ShowNotice(QStringLiteral("导出成功。"), this);
+        });
 }
 
 std::optional<QString> Goodsbrwsheet::selectedCategory() const {

@@ -7,6 +7,7 @@
 
 #include "console/goods/goodscatalog.h"
 #include "console/goods/gridreader.h"
+#include "console/shell/pagereader.h"
 
 #include <QWidget>
 
@@ -42,7 +43,7 @@ public:
     // once the rows show. The grids are read away from the window: the rows in front stay
     // until the answer comes.
     void reread(std::function<void()> then = {});
-    // Grid reads still running (tests and benchmarks wait for them).
+    // Grid reads, imports and exports still running (tests and benchmarks wait for them).
     int pendingReads() const;
 
     // The 库存 cell of a goods grid line is painted red when the stock is not above the shop's
@@ -64,6 +65,8 @@ public:
     QPushButton* deleteBtn;
     QPushButton* editBtn;
     QPushButton* reportBtn; // 上报库存
+    QPushButton* importBtn; // 导入
+    QPushButton* exportBtn; // 导出
     QMenu* goodsMenu;
     QAction* refreshAct;
     QAction* editAct;
@@ -92,6 +95,11 @@ public:
     void editCategory();
     void deleteCategory();
 
+    // The catalogue from a CSV file chosen in a dialog (all lines or none, refused lines listed)
+    // and out to one: goods and service items, hidden ones too. Full rights only.
+    void importCatalogue();
+    void exportCatalogue();
+
     // "上报库存": every goods and service item to the shop's cloud account
     // (console/goods/uploadgoods.cpp).
     void upStoreBtnClick();
@@ -118,6 +126,7 @@ private:
     const ConsoleSession& session_;
     GoodsCatalog catalog_;
     GoodsGridReader reader_;
+    PageReader files_; // imports and exports
     CatalogueFilter goodsFilter_;
     CatalogueFilter servicesFilter_{kServiceType};
     QTreeWidgetItem* allGoods_ = nullptr;

@@ -6,6 +6,7 @@
 #include "console/members/memberrecords.h"
 #include "console/members/rechargeform.h"
 #include "console/shell/consoledm.h"
+#include "db/csv.h"
 #include "db/membercsv.h"
 #include "db/messages.h"
 #include "platform/textcodec.h"
@@ -278,7 +279,7 @@ void MemberPage::importBtnClick() {
                                        }
                                        if (!result->ok) {
                                            ShowError(QStringLiteral("文件中有不正确的内容，没有导入任何会员：\n") +
-                                                         result->problems.join(u'\n'),
+                                                         db::refusedLines(result->problems),
                                                      this);
                                            return;
                                        }

@@ -1,11 +1,11 @@
 // The member page "会员浏览": the grid over the member table with its footer, the search box,
 // the doors to recharge and purchase history, the record navigator, in-place editing and the
 // status switch for all cards. The table is read, searched, exported and imported away from the
-// window (MemberReader): the page says "正在读取…" meanwhile, and an answer overtaken by a newer
+// window (PageReader): the page says "正在读取…" meanwhile, and an answer overtaken by a newer
 // request is dropped.
 #pragma once
 
-#include "console/members/memberreader.h"
+#include "console/shell/pagereader.h"
 
 #include <QWidget>
 
@@ -85,7 +85,7 @@ private:
     TDM& dm_;
     Dataset& members_;
     Hooks hooks_;
-    MemberReader reader_;
+    PageReader reader_;
     int rowsRequest_ = 0;
     int rowsShown_ = 0;
     int searchRequest_ = 0;

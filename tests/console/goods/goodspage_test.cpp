@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -199,6 +200,8 @@ TEST_F(GoodsPage, RightsOfAPartialUserAgainstFullRights) {
         EXPECT_EQ(page->deleteAct->isEnabled(), full);
         EXPECT_EQ(page->clearAct->isEnabled(), full);
         EXPECT_FALSE(page->excelAct->isVisible());
+        EXPECT_EQ(page->importBtn->isEnabled(), full);
+        EXPECT_EQ(page->exportBtn->isEnabled(), full);
         EXPECT_TRUE(page->addBtn->isEnabled());
         EXPECT_TRUE(page->deleteBtn->isEnabled());
         // 编辑 and a double-click open the edit window only with full rights, silently otherwise.
@@ -502,6 +505,56 @@ TEST(GoodsQueryPage, APartialUserIsRefused) {
     g.clickRibbon(QStringLiteral("商品查询"));
     EXPECT_EQ(g.console.seam.texts().join(u'|'), QStringLiteral("您没有权限！"));
     EXPECT_FALSE(g.console.form->goodsquerysheet_);
+}
+
+TEST_F(GoodsPage, CatalogueImportRefusesABadFileWholeTakesAGoodOneAndExportsWhatItHolds) {
+    g.good(QStringLiteral("OLD"), 3);
+    open();
+    const QString bad = g.console.shop.path(QStringLiteral("bad.csv")),
+                  good = g.console.shop.path(QStringLiteral("good.csv"));
+    QByteArray many; // thirty items at a price below zero
+    for (int i = 0; i < 30; ++i)
+        many += "X" + QByteArray::number(i) + ",x,-1\n";
+    for (const auto& [path, text] :
+         {std::pair{bad, QByteArray("barcode,name,price\nN1,好茶,3\nOLD,重复,2\n") + many},
+          {good, QByteArray("barcode,name,class_name,price,amount\nN1,\"茶, 'O'\",新类,3.5,12\n")}}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    // A bad file: the refused lines named (a long list cut short), nothing stored.
+    g.console.seam.files = {bad};
+    QTest::mouseClick(page->importBtn, Qt::LeftButton);
+    test::waitForGrids(*page);
+    const QString refusal = g.console.seam.lastText();
+    EXPECT_TRUE(refusal.startsWith(QStringLiteral("没有导入任何商品：\n第3行"))) << refusal.toStdString();
+    EXPECT_TRUE(refusal.endsWith(QStringLiteral("……另有 11 处"))) << refusal.toStdString();
+    EXPECT_EQ(shownCodes(*page->goods1dbGrid), QStringLiteral("OLD"));
+    EXPECT_TRUE(page->importBtn->isEnabled());
+    // A good one: its category joins the tree and its item the grid.
+    g.console.seam.files = {good};
+    QTest::mouseClick(page->importBtn, Qt::LeftButton);
+    test::waitForGrids(*page);
+    EXPECT_EQ(g.console.seam.lastText(), QStringLiteral("已导入 1 个商品和服务项目，新增 1 个类别"));
+    EXPECT_EQ(shownCodes(*page->goods1dbGrid), QStringLiteral("OLD,N1"));
+    clickNode(page->ClassTree, QStringLiteral("新类"));
+    EXPECT_EQ(shownCodes(*page->goods1dbGrid), QStringLiteral("N1"));
+    // Out again: ".csv" added, every item in the file.
+    const QString out = g.console.shop.path(QStringLiteral("商品"));
+    g.console.seam.files = {out};
+    QTest::mouseClick(page->exportBtn, Qt::LeftButton);
+    test::waitForGrids(*page);
+    EXPECT_EQ(g.console.seam.lastText(), QStringLiteral("导出成功。"));
+    QFile written(out + QStringLiteral(".csv"));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(written.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("\"茶, 'O'\""))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("OLD,"))) << text.toStdString();
+    // An export that cannot be written says so.
+    g.console.seam.files = {g.console.shop.path(QStringLiteral("no/such/folder/x.csv"))};
+    QTest::mouseClick(page->exportBtn, Qt::LeftButton);
+    test::waitForGrids(*page);
+    EXPECT_TRUE(g.console.seam.lastText().startsWith(QStringLiteral("无法写入文件"))) << g.console.seam.lastText().toStdString();
 }
 
 } // namespace

@@ -1,5 +1,5 @@
-// A console killed in the middle of a send of 1,000 numbers: each case sends in a forked child
-// that kills itself with SIGKILL at one point (journal made; a batch's start synced; a batch
+// A console killed in the middle of a send of 1,000 numbers: each case sends in a child (this
+// test program started again, see support/testchild.h) that kills itself with SIGKILL at one point (journal made; a batch's start synced; a batch
 // taken by the gateway, its answer not yet written down; the last answer written; the log in
 // place, the journal not yet removed). The next opening of the SMS window takes the journal up
 // and, asked whether to go on, is answered Yes: no number gets the text twice, every valid one
@@ -13,10 +13,12 @@
 #include "fakes/fakesmsgateway.h"
 #include "platform/clock.h"
 #include "platform/recordingseam.h"
+#include "platform/shopfolder.h"
 #include "platform/textcodec.h"
 #include "support/cloudini.h"
 #include "support/consolefixture.h"
 #include "support/shopfixture.h"
+#include "support/testchild.h"
 
 #include <QApplication>
 #include <QFile>
@@ -27,6 +29,8 @@
 #include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <iterator>
 
 #include <optional>
 
@@ -66,30 +70,50 @@ struct KillPoint {
     _exit(0);
 }
 
-TEST(SmsSendCrash, TheNextOpeningFinishesTheSendWithoutSendingTwice) {
-    const KillPoint points[] = {
-        {"journal made", std::nullopt},
-        {"start of batch 3 synced", SmsSendStep::BatchSynced, 3},
-        {"batch 3 taken, answer not written", SmsSendStep::BatchPosted, 3},
-        {"last answer written", SmsSendStep::BatchRecorded, 10, false},
-        {"log in place, journal kept", SmsSendStep::LogWritten, 1, false},
-    };
+const KillPoint kPoints[] = {
+    {"journal made", std::nullopt},
+    {"start of batch 3 synced", SmsSendStep::BatchSynced, 3},
+    {"batch 3 taken, answer not written", SmsSendStep::BatchPosted, 3},
+    {"last answer written", SmsSendStep::BatchRecorded, 10, false},
+    {"log in place, journal kept", SmsSendStep::LogWritten, 1, false},
+};
+
+QStringList thousandNumbers() {
     QStringList numbers;
     for (int i = 0; i < 1000; ++i)
         numbers << QString::number(13900000000LL + i);
-    for (const KillPoint& point : points) {
+    return numbers;
+}
+
+const QDateTime kSendTime = QDateTime(QDate(2024, 3, 8), QTime(18, 5, 9)).toUTC();
+
+// The child's part: skipped unless the test below started it.
+TEST(SmsSendCrashChild, SendsUntilKilled) {
+    const QString point = test::childSetting("SHOP_CRASH_POINT");
+    if (point.isEmpty())
+        GTEST_SKIP() << "started by SmsSendCrash";
+    setAppPath(test::childSetting("SHOP_CRASH_HOME"));
+    Clock::setFixed(kSendTime);
+    sendAndDie(test::childSetting("SHOP_CRASH_GATEWAY"), thousandNumbers(), kPoints[point.toInt()]);
+}
+
+TEST(SmsSendCrash, TheNextOpeningFinishesTheSendWithoutSendingTwice) {
+    const QStringList numbers = thousandNumbers();
+    for (int index = 0; index < int(std::size(kPoints)); ++index) {
+        const KillPoint& point = kPoints[index];
         SCOPED_TRACE(point.name);
         test::TempShop shop;
         fake::FakeSmsGateway gateway;
         gateway.addAccount(QStringLiteral("shop'01"), QStringLiteral("密码1"), 1000000);
         test::writeCloudIni({.sms = gateway.address(), .connectTimeout = 2, .timeout = 5});
-        Clock::setFixed(QDateTime(QDate(2024, 3, 8), QTime(18, 5, 9)).toUTC());
+        Clock::setFixed(kSendTime);
         storeSmsAccount(shop.db(), QStringLiteral("shop'01"), QStringLiteral("密码1"));
 
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0)
-            sendAndDie(gateway.address(), numbers, point);
+        const pid_t child = test::startTestChild(QStringLiteral("SmsSendCrashChild.SendsUntilKilled"),
+                                                 {{QStringLiteral("SHOP_CRASH_POINT"), QString::number(index)},
+                                                  {QStringLiteral("SHOP_CRASH_HOME"), shop.folder()},
+                                                  {QStringLiteral("SHOP_CRASH_GATEWAY"), gateway.address()}});
+        ASSERT_GT(child, 0);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;

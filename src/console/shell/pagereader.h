@@ -1,9 +1,8 @@
-// The member page's reads away from the window: the whole member table (a hundred thousand rows
-// take a noticeable moment) and the searches run on a thread of their own, through a connection
-// of their own to the shop's file (opened on first use, one read at a time), and their answer is
-// handed back on the window's thread. The till writes meanwhile (write-ahead log) and the
-// window keeps taking keys. Whatever is still running when the page goes is waited for and its
-// answer dropped.
+// A page's reads and file work away from the window: each runs on a thread of its own, through
+// a connection of its own to the shop's file (opened on first use, one piece of work at a time),
+// and its answer is handed back on the window's thread. The till writes meanwhile (write-ahead
+// log) and the window keeps taking keys. Whatever is still running when the page goes is waited
+// for and its answer dropped.
 #pragma once
 
 #include "console/shell/background.h"
@@ -17,11 +16,11 @@
 
 namespace shop::console {
 
-class MemberReader {
+class PageReader {
 public:
     // `path`: the shop's dat.db.
-    explicit MemberReader(QString path);
-    ~MemberReader();
+    explicit PageReader(QString path);
+    ~PageReader();
 
     // Runs `work` on the reader's connection; `done` gets its value, or null and the engine's
     // message when it failed.
