@@ -97,6 +97,9 @@ UploadOutcome runTableUpload(const QString& databasePath, const TableUpload& upl
         auto connection = db::Connection::open(databasePath, db::databasePassword());
         const db::ReadTransaction snapshot(*connection);
         outcome.all = connection->scalar(upload.count).toLongLong();
+        // The window shows how many go before the first document is answered.
+        if (progress)
+            progress(0, outcome.all);
         db::Query query(*connection);
         query.setSql(upload.select);
         query.open();

@@ -105,6 +105,39 @@ bool readCsvTable(const QByteArray& bytes, std::vector<CsvRecord>& records, QStr
     return true;
 }
 
+namespace {
+
+// The number written by the `count` digits at `from`, or -1 when one is not a digit.
+int digitsAt(QStringView text, int from, int count) {
+    int value = 0;
+    for (int i = from; i < from + count; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+
+} // namespace
+
+QDate csvDay(QStringView text) {
+    if (text.size() != 10 || text[4] != u'-' || text[7] != u'-')
+        return {};
+    const int year = digitsAt(text, 0, 4), month = digitsAt(text, 5, 2), day = digitsAt(text, 8, 2);
+    if (year < 0 || month < 0 || day < 0)
+        return {};
+    return QDate(year, month, day); // invalid for a day the calendar lacks
+}
+
+bool isCsvDayAndTime(QStringView text) {
+    if (text.size() != 19 || text[10] != u' ' || text[13] != u':' || text[16] != u':' ||
+        !csvDay(text.first(10)).isValid())
+        return false;
+    const int hour = digitsAt(text, 11, 2), minute = digitsAt(text, 14, 2), second = digitsAt(text, 17, 2);
+    return hour >= 0 && hour < 24 && minute >= 0 && minute < 60 && second >= 0 && second < 60;
+}
+
 QString refusedLines(const QStringList& problems, int shown) {
     if (problems.size() <= shown)
         return problems.join(u'\n');

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
@@ -26,6 +27,12 @@ bool readCsvTable(const QByteArray& bytes, std::vector<CsvRecord>& records, QStr
 
 // One record, fields quoted where they need it, ended by CR LF.
 QString csvLine(const QStringList& fields);
+
+// A day written exactly "yyyy-MM-dd", and a day and time exactly "yyyy-MM-dd HH:mm:ss": invalid
+// unless it is a real day and time. Read by hand: the format parser behind QDate::fromString
+// reads the time zone's file on every call, which a file of 100,000 lines makes take seconds.
+QDate csvDay(QStringView text);
+bool isCsvDayAndTime(QStringView text);
 
 // The refused lines of an import for a message box: the first `shown` of them, one a line, and
 // how many more there are (a file refused whole may list thousands).

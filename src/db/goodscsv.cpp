@@ -78,10 +78,9 @@ Cell checkCell(const Column& column, const QString& raw) {
     }
     const QString text = raw.trimmed();
     if (column.kind == Kind::Day) {
-        const QDate day = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
-        if (!day.isValid())
+        if (!csvDay(text).isValid())
             return {{}, QStringLiteral("%1 不是 yyyy-MM-dd 格式的日期：\"%2\"").arg(name, raw)};
-        return {day.toString(QStringLiteral("yyyy-MM-dd")), {}};
+        return {text, {}};
     }
     if (column.kind == Kind::Number || column.kind == Kind::Price) {
         bool ok = false;

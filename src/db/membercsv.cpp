@@ -5,7 +5,6 @@
 #include "platform/textcodec.h"
 
 #include <QDate>
-#include <QDateTime>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
@@ -77,11 +76,9 @@ Checked check(const ColumnRule& rule, const QString& raw) {
         return {v, {}};
     }
     case Kind::Date: {
-        const QDate day = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
-        if (day.isValid())
-            return {day.toString(QStringLiteral("yyyy-MM-dd 00:00:00")), {}};
-        const QDateTime when = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        if (when.isValid())
+        if (csvDay(text).isValid())
+            return {text + QStringLiteral(" 00:00:00"), {}};
+        if (isCsvDayAndTime(text))
             return {text, {}};
         return {{}, QStringLiteral("%1 不是 yyyy-MM-dd 格式的日期：\"%2\"").arg(column, raw)};
     }

@@ -49,6 +49,25 @@ TEST(Csv, ReadsQuotedFieldsWithCommasQuotesAndLineBreaks) {
     EXPECT_EQ(records.at(0).fields, fields);
 }
 
+TEST(Csv, DaysAndTimesAreReadExactlyAsWritten) {
+    const struct {
+        const char* text;
+        bool day, dayAndTime;
+    } cases[] = {
+        {"2026-01-31", true, false},          {"2024-02-29", true, false},          {"2026-02-29", false, false},
+        {"2026-1-1", false, false},           {" 2026-01-01", false, false},        {"2026/01/01", false, false},
+        {"2026-01-0x", false, false},         {"２026-01-01", false, false},        {"", false, false},
+        {"2026-01-01 00:00:00", false, true}, {"2026-12-31 23:59:59", false, true}, {"2026-01-01 24:00:00", false, false},
+        {"2026-01-01 1:02:03", false, false}, {"2026-13-01 10:00:00", false, false}, {"2026-01-01T10:00:00", false, false},
+    };
+    for (const auto& c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        EXPECT_EQ(db::csvDay(text).isValid(), c.day) << c.text;
+        EXPECT_EQ(db::isCsvDayAndTime(text), c.dayAndTime) << c.text;
+    }
+    EXPECT_EQ(db::csvDay(u"2024-03-08"), QDate(2024, 3, 8));
+}
+
 TEST(MemberCsv, ImportsAnyColumnsInAnyOrderInEitherEncoding) {
     const QString text = QStringLiteral("name,card_id,birthday,discount,enddate,remark\r\n"
                                         "\"张,三\",a0101,03月08日,90,2027-12-31,\"说 \"\"VIP\"\"\n两行\"\r\n"

@@ -6,12 +6,10 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QFocusEvent>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QRegularExpressionValidator>
-#include <QTableView>
 #include <QTimer>
 
 namespace shop::console {
@@ -88,10 +86,6 @@ double fieldNumber(const QLineEdit* edit) {
     bool ok = false;
     const double value = edit->text().trimmed().toDouble(&ok);
     return ok ? value : 0;
-}
-
-void widenRowNumbers(QTableView* view) {
-    view->verticalHeader()->setFixedWidth(view->fontMetrics().horizontalAdvance(QStringLiteral("999999")) + 8);
 }
 
 void enterMovesOn(QWidget* window, QList<QWidget*> keep) {

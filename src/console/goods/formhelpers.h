@@ -10,7 +10,6 @@
 #include <functional>
 
 class QLineEdit;
-class QTableView;
 class QWidget;
 
 namespace shop::console {
@@ -20,8 +19,6 @@ void numberField(QLineEdit* edit);
 // The text of a number field as a number; 0 when empty.
 double fieldNumber(const QLineEdit* edit);
 
-// Room in a grid's row header for line numbers up to 999999 (a catalogue of 200,000 items).
-void widenRowNumbers(QTableView* view);
 
 // Enter (or the keypad's Enter) in any child of `window` moves the focus on, as Tab does,
 // except on push buttons and on the widgets in `keep` (which handle Enter themselves).

@@ -97,7 +97,7 @@ Goodsbrwsheet::Goodsbrwsheet(TDM& dm, const ConsoleSession& session, QWidget* pa
     // The statements choose the rows; the data module's own filter would only slow the grids.
     dm_.goods1tbl.setFilter({});
     dm_.goods2Tbl.setFilter({});
-    widenRowNumbers(goods1dbGrid->view());
+    goods1dbGrid->showRowNumbers();
     goods1dbGrid->setMultiSelect(true);
     goods1dbGrid->view()->setItemDelegateForColumn(goods1dbGrid->model().columnOf(QStringLiteral("amount")),
                                                    new LowStockDelegate(*this, goods1dbGrid));
@@ -145,7 +145,7 @@ Goodsbrwsheet::Goodsbrwsheet(TDM& dm, const ConsoleSession& session, QWidget* pa
                                column("ifdis", "特价", 40, {}, true), column("remark", "备注", 160)},
                               this);
     goods2Grid->setReadOnly(true);
-    widenRowNumbers(goods2Grid->view());
+    goods2Grid->showRowNumbers();
     goods2Grid->setMultiSelect(true);
     svcAddBtn = new QPushButton(QStringLiteral("增加"), this);
     svcDeleteBtn = new QPushButton(QStringLiteral("删除"), this);

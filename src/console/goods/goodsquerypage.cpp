@@ -37,7 +37,7 @@ goodsquerysheet::goodsquerysheet(db::Connection& connection, QWidget* parent)
                                col("in_date", "更新", 90), col("remark", "备注", 120)},
                               this);
     resultGrid->setReadOnly(true);
-    widenRowNumbers(resultGrid->view());
+    resultGrid->showRowNumbers();
     resultGrid->setContextMenuHook([this](QMenu& menu, int) {
         QAction* edit = menu.addAction(QStringLiteral("编辑商品"), this, &goodsquerysheet::editCurrent);
         edit->setEnabled(result_.isOpen() && result_.rowCount() > 0);

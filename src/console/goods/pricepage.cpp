@@ -40,7 +40,7 @@ pricesheet::pricesheet(db::Connection& connection, QWidget* parent)
                               col("from_time", "开始时间", 90), col("to_time", "截至时间", 90)},
                              this);
     DBGridEh1->setReadOnly(true);
-    widenRowNumbers(DBGridEh1->view());
+    DBGridEh1->showRowNumbers();
     DBGridEh1->view()->setStyleSheet(
         QStringLiteral("QTableView::item:selected { background: palette(button); color: black; }"));
     DBGridEh1->setContextMenuHook([this](QMenu& menu, int) {

@@ -111,6 +111,12 @@ void DataGrid::setReadOnly(bool readOnly) {
                                           QAbstractItemView::AnyKeyPressed);
 }
 
+void DataGrid::showRowNumbers() {
+    view_->verticalHeader()->setFixedWidth(view_->fontMetrics().horizontalAdvance(QStringLiteral("999999")) + 8);
+    view_->verticalHeader()->setDefaultAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    model_->setRowNumbers(true);
+}
+
 void DataGrid::setMultiSelect(bool multi) {
     view_->setSelectionMode(multi ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
 }

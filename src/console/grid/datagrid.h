@@ -39,6 +39,9 @@ public:
 
     void setReadOnly(bool readOnly);
     void setMultiSelect(bool multi);
+    // A row header wide enough for line numbers up to 999999 (a catalogue of 200,000 items),
+    // showing them.
+    void showRowNumbers();
     // Dataset rows of the selected lines, in the order shown.
     std::vector<int> selectedRows() const;
 

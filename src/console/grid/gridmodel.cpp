@@ -125,7 +125,7 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
         return columns_[section].title;
     // The narrow row header only marks rows; numbers would not fit in it.
     if (orientation == Qt::Vertical && role == Qt::DisplayRole)
-        return QString();
+        return rowNumbers_ ? QVariant(section + 1) : QVariant(QString());
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 

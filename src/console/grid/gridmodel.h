@@ -30,6 +30,8 @@ public:
 
     bool readOnly() const { return readOnly_; }
     void setReadOnly(bool readOnly) { readOnly_ = readOnly; }
+    // Line numbers in the row header (its grid made room for them), from 1 in the order shown.
+    void setRowNumbers(bool on) { rowNumbers_ = on; }
 
     // The text a cell shows (format and value texts applied); check boxes show nothing.
     QString displayText(int row, int column) const;
@@ -52,6 +54,7 @@ private:
     int sortColumn_ = -1;
     Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
     bool readOnly_ = true;
+    bool rowNumbers_ = false;
 };
 
 } // namespace shop::console

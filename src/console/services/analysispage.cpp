@@ -1,6 +1,5 @@
 #include "console/services/analysispage.h"
 
-#include "console/goods/formhelpers.h"
 #include "console/grid/datagrid.h"
 #include "console/grid/dataset.h"
 #include "console/services/chartpanel.h"
@@ -116,7 +115,7 @@ QWidget* AnalysisPage::buildTab(int tab) {
                                  GridColumn{QStringLiteral("amount"), QStringLiteral("库存数量"), 90}},
                                 page);
         slowGrid->setReadOnly(true);
-        widenRowNumbers(slowGrid->view());
+        slowGrid->showRowNumbers();
         showSlowSellers({});
         slowGrid->setFooter({FooterItem{QStringLiteral("barcode"), FooterItem::Kind::Text, QStringLiteral("合计:")}});
         slowExportBtn = new QPushButton(QStringLiteral("导出表格"), page);

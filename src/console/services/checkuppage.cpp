@@ -1,6 +1,5 @@
 #include "console/services/checkuppage.h"
 
-#include "console/goods/formhelpers.h"
 #include "console/grid/datagrid.h"
 #include "console/grid/dataset.h"
 #include "db/backupfiles.h"
@@ -112,7 +111,7 @@ CheckupPage::CheckupPage(db::Connection& connection, QWidget* parent)
                                            GridColumn{QStringLiteral("sold"), QStringLiteral("销量"), 90}};
             listGrids[g] = new DataGrid(*listRows_[g], columns, body);
             listGrids[g]->setReadOnly(true);
-            widenRowNumbers(listGrids[g]->view());
+            listGrids[g]->showRowNumbers();
             listGrids[g]->setMinimumHeight(220);
             listGrids[g]->hide();
             lines->addWidget(listGrids[g], row, 0, 1, 3);

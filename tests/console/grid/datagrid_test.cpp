@@ -102,6 +102,13 @@ TEST_F(Grid, TheNarrowRowHeaderCarriesNoNumbersThatItWouldCut) {
     EXPECT_EQ(grid->model().headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(),
               grid->model().columns()[0].title);
     EXPECT_LE(rows->width(), 14);
+    // A grid that makes room numbers its lines from 1 in the order shown, and they fit.
+    grid->showRowNumbers();
+    grid->show();
+    QApplication::processEvents();
+    const QString last = grid->model().headerData(grid->model().rowCount() - 1, Qt::Vertical, Qt::DisplayRole).toString();
+    EXPECT_EQ(last, QString::number(grid->model().rowCount()));
+    EXPECT_GE(rows->width(), rows->fontMetrics().horizontalAdvance(QStringLiteral("999999")));
 }
 
 TEST_F(Grid, FooterCountsAndSumsTheRowsShownAfterAFilter) {

@@ -37,6 +37,10 @@ void waitClosed(QDialog& dialog) {
     QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), 15000);
 }
 
+void waitShows(const QLabel& label, const QString& text) {
+    QTRY_COMPARE_WITH_TIMEOUT(label.text(), text, 5000);
+}
+
 TEST(UploadValues, Texts) {
     const struct {
         QVariant value;
@@ -88,13 +92,14 @@ protected:
         return [](const QString& url, const QByteArray& body) { return cloud::HttpPost(url, QString::fromUtf8(body)); };
     }
     // Presses the button's function with the progress window answered by the seam: it is shown
-    // and left to run, or cancelled once `cancelAfter` requests arrived.
-    void runMembers(int cancelAfter = -1) {
-        seam.modals.push_back([this, cancelAfter](QDialog& dialog) {
+    // and left to run, or cancelled once `cancelAfter` requests arrived and it shows `shown`.
+    void runMembers(int cancelAfter = -1, const QString& shown = {}) {
+        seam.modals.push_back([this, cancelAfter, shown](QDialog& dialog) {
             auto& window = dynamic_cast<UploadProgress&>(dialog);
             test::showModal(window);
             if (cancelAfter >= 0) {
                 EXPECT_TRUE(cloudApi.waitFor(kMembers, cancelAfter));
+                waitShows(*window.progressText, shown);
                 QTest::mouseClick(window.cancelBtn, Qt::LeftButton);
             }
             waitClosed(window);
@@ -203,7 +208,8 @@ TEST_F(Upload, ABatchNotTakenEndsTheUpload) {
 TEST_F(Upload, CancelStopsBetweenBatches) {
     addMembers(2500);
     cloudApi.answerOnce(kMembers, fake::Answer::stall(500));
-    runMembers(1);
+    // While the first document waits for its answer, the window already says how many go.
+    runMembers(1, QStringLiteral("正在上报：0/2500"));
     EXPECT_EQ(cloudApi.count(kMembers), 1);
     EXPECT_EQ(seam.texts(), QStringList{QStringLiteral("已取消上报，已上报1000条，共2500条。")});
 }
