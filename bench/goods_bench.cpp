@@ -40,8 +40,8 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <functional>
 #include <vector>
@@ -145,27 +145,34 @@ std::vector<qint64> ids(sqlite3* db, const char* sql) {
     return out;
 }
 
+// A bare connection to the shop's file, keyed.
+sqlite3* openBare(int flags) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(datFilePath()).constData(), &db, flags, nullptr);
+    const QByteArray key = db::databasePassword();
+    sqlite3_key(db, key.constData(), int(key.size()));
+    return db;
+}
+
+// Runs `script` on a bare connection of its own (the shop prepared for a figure).
+void runBare(const char* script) {
+    sqlite3* db = openBare(SQLITE_OPEN_READWRITE);
+    sqlite3_exec(db, script, nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
+
 // Deleting 1,000 goods selected on "所有商品", half of them sold (hidden) and half never sold
 // (removed with their time-window prices), against the same statements on bare SQLCipher in one
 // transaction over another 1,000 of the same kinds. Once: the goods are gone afterwards.
 void deleteThousand(TmainForm& form, ui::RecordingSeam& seam, sqlite3* reader) {
-    {
-        // A generated shop has sold every good: 2,000 new ones, never sold, each with a
-        // time-window price, for the half that is removed.
-        sqlite3* db = nullptr;
-        sqlite3_open_v2(QFile::encodeName(datFilePath()).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-        const QByteArray key = db::databasePassword();
-        sqlite3_key(db, key.constData(), int(key.size()));
-        sqlite3_exec(db,
-                     "begin immediate;"
-                     "with recursive n(i) as (select 1 union all select i+1 from n where i<2000) "
-                     "insert into goods(barcode,name,price,amount) select 'DEL'||i,'待删'||i,1,5 from n;"
-                     "insert into goods_price(goods_id,from_time,to_time) select goods_id,'08:00:00','09:00:00' from "
-                     "goods where barcode like 'DEL%';"
-                     "commit",
-                     nullptr, nullptr, nullptr);
-        sqlite3_close(db);
-    }
+    // A generated shop has sold every good: 2,000 new ones, never sold, each with a time-window
+    // price, for the half that is removed.
+    runBare("begin immediate;"
+            "with recursive n(i) as (select 1 union all select i+1 from n where i<2000) "
+            "insert into goods(barcode,name,price,amount) select 'DEL'||i,'待删'||i,1,5 from n;"
+            "insert into goods_price(goods_id,from_time,to_time) select goods_id,'08:00:00','09:00:00' from "
+            "goods where barcode like 'DEL%';"
+            "commit");
     const std::vector<qint64> sold =
         ids(reader, "select goods_id from goods g where g_type=1 and hide=0 and exists(select 1 from order_detail d "
                     "where d.goods_id=g.goods_id) order by goods_id limit 1000");
@@ -183,10 +190,7 @@ void deleteThousand(TmainForm& form, ui::RecordingSeam& seam, sqlite3* reader) {
     pageIds.insert(pageIds.end(), unsold.begin() + long(half), unsold.begin() + long(2 * half));
     std::sort(pageIds.begin(), pageIds.end());
 
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(QFile::encodeName(datFilePath()).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    const QByteArray key = db::databasePassword();
-    sqlite3_key(db, key.constData(), int(key.size()));
+    sqlite3* db = openBare(SQLITE_OPEN_READWRITE);
     double cpu = cpuMs();
     sqlite3_exec(db, "begin immediate", nullptr, nullptr, nullptr);
     sqlite3_stmt *check = nullptr, *hide = nullptr, *drop = nullptr, *dropPrices = nullptr;
@@ -277,21 +281,12 @@ void bareWorkbook(sqlite3* db, const char* sql, const QByteArray& file) {
 // "时段价格" with 50,000 periods (a generated shop has a few hundred: periods are added to goods
 // without one): "查询" with an empty field lists them all; "导出报表" writes them to a workbook.
 void pricePeriods(TmainForm& form, ui::RecordingSeam& seam, sqlite3* reader, int runs) {
-    {
-        sqlite3* db = nullptr;
-        sqlite3_open_v2(QFile::encodeName(datFilePath()).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-        const QByteArray key = db::databasePassword();
-        sqlite3_key(db, key.constData(), int(key.size()));
-        sqlite3_exec(db,
-                     "begin immediate;"
-                     "insert into goods_price(goods_id,price,price2,from_time,to_time) select goods_id,"
-                     "round(price*0.9,2),round(price*0.8,2),'09:00:00','11:30:00' from goods g where not exists("
-                     "select 1 from goods_price p where p.goods_id=g.goods_id) order by goods_id limit max(0,50000-("
-                     "select count(*) from goods_price));"
-                     "commit",
-                     nullptr, nullptr, nullptr);
-        sqlite3_close(db);
-    }
+    runBare("begin immediate;"
+            "insert into goods_price(goods_id,price,price2,from_time,to_time) select goods_id,"
+            "round(price*0.9,2),round(price*0.8,2),'09:00:00','11:30:00' from goods g where not exists("
+            "select 1 from goods_price p where p.goods_id=g.goods_id) order by goods_id limit max(0,50000-("
+            "select count(*) from goods_price));"
+            "commit");
     form.priceClick();
     pricesheet* page = form.pricesheet_;
     page->searchEdit->clear();
@@ -325,8 +320,8 @@ void pricePeriods(TmainForm& form, ui::RecordingSeam& seam, sqlite3* reader, int
     const double page2 = median(pageMs) + search.page;
     std::printf("%-28s %7d rows: page %8.1f ms (export %.1f + search %.1f), bare %8.1f ms, ratio %.2f (CPU time; "
                 "%lld vs %lld bytes)\n",
-                "price export (all periods)", page->DBGridEh1->dataset().rowCount(), page2, median(pageMs),
-                search.page, median(bareMs), page2 / median(bareMs), QFileInfo(ours).size(),
+                "price export (all periods)", page->DBGridEh1->dataset().rowCount(), page2, median(pageMs), search.page,
+                median(bareMs), page2 / median(bareMs), QFileInfo(ours).size(),
                 QFileInfo(QString::fromLocal8Bit(bare)).size());
 }
 
@@ -364,10 +359,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 20; ++i)
         QApplication::processEvents();
 
-    sqlite3* bare = nullptr;
-    sqlite3_open_v2(QFile::encodeName(datFilePath()).constData(), &bare, SQLITE_OPEN_READONLY, nullptr);
-    const QByteArray key = db::databasePassword();
-    sqlite3_key(bare, key.constData(), int(key.size()));
+    sqlite3* bare = openBare(SQLITE_OPEN_READONLY);
 
     form.goodsBrowseClick();
     Goodsbrwsheet* page = form.Goodsbrwsheet_;

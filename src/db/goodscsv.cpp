@@ -8,7 +8,6 @@
 #include <QHash>
 #include <QSet>
 
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <array>
@@ -142,76 +141,6 @@ struct Item {
     bool has(int column) const { return filled & (1u << column); }
 };
 
-// The inserts of the items, one prepared statement per set of filled columns, values bound by
-// position: the statements stay prepared for the whole file.
-class ItemWriter {
-public:
-    explicit ItemWriter(Connection& connection) : db_(connection.handle()) {}
-    ~ItemWriter() {
-        for (sqlite3_stmt* stmt : statements_)
-            sqlite3_finalize(stmt);
-    }
-    ItemWriter(const ItemWriter&) = delete;
-    ItemWriter& operator=(const ItemWriter&) = delete;
-
-    void insert(const Item& item) {
-        sqlite3_stmt* stmt = statementFor(item.filled);
-        int position = 0;
-        for (int c = 0; c < kColumnCount; ++c) {
-            if (!item.has(c))
-                continue;
-            const QVariant& v = item.values[size_t(c)];
-            ++position;
-            int rc = SQLITE_OK;
-            switch (v.typeId()) {
-            case QMetaType::Double:
-                rc = sqlite3_bind_double(stmt, position, v.toDouble());
-                break;
-            case QMetaType::LongLong:
-                rc = sqlite3_bind_int64(stmt, position, v.toLongLong());
-                break;
-            default: {
-                // Kept until the statement has run: the engine need not copy it.
-                QByteArray& text = texts_[size_t(c)];
-                text = v.toString().toUtf8();
-                rc = sqlite3_bind_text(stmt, position, text.constData(), int(text.size()), SQLITE_STATIC);
-                break;
-            }
-            }
-            check(rc);
-        }
-        const int rc = sqlite3_step(stmt);
-        sqlite3_reset(stmt);
-        if (rc != SQLITE_DONE)
-            check(rc);
-    }
-
-private:
-    sqlite3_stmt* statementFor(quint32 filled) {
-        sqlite3_stmt*& stmt = statements_[filled];
-        if (stmt)
-            return stmt;
-        QStringList names, marks;
-        for (int c = 0; c < kColumnCount; ++c)
-            if (filled & (1u << c)) {
-                names.append(QLatin1String(kColumns[c].name));
-                marks.append(QStringLiteral("?"));
-            }
-        const QByteArray sql =
-            QStringLiteral("insert into goods(%1) values(%2)").arg(names.join(u','), marks.join(u',')).toUtf8();
-        check(sqlite3_prepare_v2(db_, sql.constData(), int(sql.size()), &stmt, nullptr));
-        return stmt;
-    }
-    void check(int rc) {
-        if (rc != SQLITE_OK && rc != SQLITE_DONE)
-            throw DbError::engine(sqlite3_extended_errcode(db_), QString::fromUtf8(sqlite3_errmsg(db_)));
-    }
-
-    sqlite3* db_;
-    QHash<quint32, sqlite3_stmt*> statements_;
-    std::array<QByteArray, kColumnCount> texts_;
-};
-
 QSet<QString> texts(Connection& connection, const QString& sql) {
     QSet<QString> out;
     Query q(connection);
@@ -320,9 +249,24 @@ GoodsImport importGoods(Connection& connection, const QByteArray& bytes, const Q
         addCategory.exec();
         ++result.categoriesAdded;
     }
-    ItemWriter writer(connection);
-    for (const Item& item : items)
-        writer.insert(item);
+    TableInserter writer(connection, QStringLiteral("goods"));
+    std::array<const QVariant*, kColumnCount> values{};
+    for (const Item& item : items) {
+        int n = 0;
+        for (int c = 0; c < kColumnCount; ++c)
+            if (item.has(c))
+                values[size_t(n++)] = &item.values[size_t(c)];
+        writer.insert(
+            item.filled,
+            [&item] {
+                QStringList names;
+                for (int c = 0; c < kColumnCount; ++c)
+                    if (item.has(c))
+                        names.append(QLatin1String(kColumns[c].name));
+                return names;
+            },
+            std::span(values.data(), size_t(n)));
+    }
     transaction.commit();
     result.ok = true;
     result.imported = int(items.size());

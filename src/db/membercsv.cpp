@@ -9,7 +9,6 @@
 #include <QRegularExpression>
 #include <QSet>
 
-#include <memory>
 
 namespace shop::db {
 
@@ -133,6 +132,7 @@ MemberImport importMembers(Connection& connection, const QByteArray& bytes) {
     struct Row {
         QStringList names;
         QVariantList values;
+        quint64 filled = 0; // bit c for the file's column c
     };
     std::vector<Row> rows;
     QHash<QString, int> cardsInFile; // upper-cased card -> line
@@ -161,6 +161,7 @@ MemberImport importMembers(Connection& connection, const QByteArray& bytes) {
             }
             row.names.append(QLatin1String(columns[c]->name));
             row.values.append(checked.value);
+            row.filled |= quint64(1) << c;
         }
         const QString card = record.fields[cardColumn].trimmed();
         if (card.isEmpty()) {
@@ -192,20 +193,14 @@ MemberImport importMembers(Connection& connection, const QByteArray& bytes) {
 
     // One statement per set of filled columns, kept prepared.
     Transaction transaction(connection);
-    QHash<QString, std::shared_ptr<Query>> inserts;
+    TableInserter inserter(connection, QStringLiteral("member"));
+    std::vector<const QVariant*> values;
     for (const Row& row : rows) {
-        const QString key = row.names.join(u',');
-        std::shared_ptr<Query>& insert = inserts[key];
-        if (!insert) {
-            QStringList params;
-            for (int i = 0; i < row.names.size(); ++i)
-                params.append(QStringLiteral(":p%1").arg(i));
-            insert = std::make_shared<Query>(connection);
-            insert->setSql(QStringLiteral("insert into member(%1) values(%2)").arg(key, params.join(u',')));
-        }
-        for (int i = 0; i < row.values.size(); ++i)
-            insert->bind(QStringLiteral("p%1").arg(i), row.values[i]);
-        insert->exec();
+        values.clear();
+        for (const QVariant& v : row.values)
+            values.push_back(&v);
+        inserter.insert(
+            row.filled, [&row] { return row.names; }, values);
     }
     transaction.commit();
     result.ok = true;
