@@ -9,6 +9,7 @@
 # 200,000 goods, 100,000 members and 1,000,000 orders (several minutes).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/bench/largeshop.sh"
 build="${1:-$root/build}"
 source_shop="${2:-}"
 work=$(mktemp -d)
@@ -22,20 +23,8 @@ trap 'kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
 until xdotool getdisplaygeometry >/dev/null 2>&1; do sleep 0.1; done
 
 shopdb="$build/src/shopdb"
-if [ -n "$source_shop" ]; then
-    mkdir -p "$work/shop"
-    # The source shop must not be open in any program (no dat.db-wal beside it): then its
-    # dat.db alone is the whole shop.
-    [ ! -s "$source_shop/dat.db-wal" ] || { echo "$source_shop is in use" >&2; exit 1; }
-    cp "$source_shop/dat.db" "$work/shop/dat.db"
-    members=$("$shopdb" --home "$work/shop" sql "select count(*) from member")
-    if [ "$members" -lt 100000 ]; then
-        "$shopdb" --home "$work/shop" gen --goods 0 --members $((100000 - members)) --orders 0 --seed 7 >/dev/null
-    fi
-else
-    "$shopdb" --home "$work/shop" init >/dev/null
-    "$shopdb" --home "$work/shop" gen --goods 200000 --members 100000 --orders 1000000 --seed 1 >/dev/null
-fi
+large_shop "$shopdb" "$work/shop" "$source_shop"
+at_least_members "$shopdb" "$work/shop" 100000
 echo "shop: $("$shopdb" --home "$work/shop" sql "select count(*) from member") members," \
      "$("$shopdb" --home "$work/shop" sql "select count(*) from goods") goods," \
      "$("$shopdb" --home "$work/shop" sql "select count(*) from orderlist") orders," \

@@ -7,19 +7,13 @@
 # 200,000 goods, 100,000 members and 1,000,000 orders (several minutes).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/bench/largeshop.sh"
 build="${1:-$root/build}"
 source_shop="${2:-}"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 shopdb="$build/src/shopdb"
-mkdir -p "$work/shop"
-if [ -n "$source_shop" ]; then
-    [ ! -s "$source_shop/dat.db-wal" ] || { echo "$source_shop is in use" >&2; exit 1; }
-    cp "$source_shop/dat.db" "$work/shop/dat.db"
-else
-    "$shopdb" --home "$work/shop" init >/dev/null
-    "$shopdb" --home "$work/shop" gen --goods 200000 --members 100000 --orders 1000000 --seed 1 >/dev/null
-fi
+large_shop "$shopdb" "$work/shop" "$source_shop"
 # Shops generated before categories were listed get theirs, so that the tree has its nodes.
 "$shopdb" --home "$work/shop" sql "insert into g_class(class_name,c_type) select distinct g.class_name,
     case g.g_type when 2 then 1 else 0 end from goods g where ifnull(g.class_name,'')<>'' and not exists(select 1

@@ -8,23 +8,14 @@
 # minutes). A shop of 1,000 members and an empty one are made beside it.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/bench/largeshop.sh"
 build="${1:-$root/build}"
 source_shop="${2:-}"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 shopdb="$build/src/shopdb"
-mkdir -p "$work/shop"
-if [ -n "$source_shop" ]; then
-    [ ! -s "$source_shop/dat.db-wal" ] || { echo "$source_shop is in use" >&2; exit 1; }
-    cp "$source_shop/dat.db" "$work/shop/dat.db"
-    members=$("$shopdb" --home "$work/shop" sql "select count(*) from member")
-    if [ "$members" -lt 100000 ]; then
-        "$shopdb" --home "$work/shop" gen --goods 0 --members $((100000 - members)) --orders 0 --seed 7 >/dev/null
-    fi
-else
-    "$shopdb" --home "$work/shop" init >/dev/null
-    "$shopdb" --home "$work/shop" gen --goods 200000 --members 100000 --orders 1000000 --seed 1 >/dev/null
-fi
+large_shop "$shopdb" "$work/shop" "$source_shop"
+at_least_members "$shopdb" "$work/shop" 100000
 "$shopdb" --home "$work/small" init >/dev/null
 "$shopdb" --home "$work/small" gen --goods 100 --members 1000 --orders 1000 --seed 3 >/dev/null
 "$shopdb" --home "$work/empty" init >/dev/null

@@ -7,14 +7,19 @@
 
 namespace shop::cloud {
 
-namespace {
-
 void appendJsonString(QByteArray& out, const QString& text) {
-    out += '"';
+    static const char hex[] = "0123456789abcdef";
     const QByteArray utf8 = text.toUtf8();
-    for (const char ch : utf8) {
-        const auto c = static_cast<unsigned char>(ch);
-        switch (c) {
+    out += '"';
+    // Runs of plain bytes go in whole; only quotes, backslashes and control characters are escaped.
+    qsizetype plainFrom = 0;
+    for (qsizetype i = 0; i < utf8.size(); ++i) {
+        const auto u = static_cast<unsigned char>(utf8[i]);
+        if (u >= 0x20 && u != '"' && u != '\\')
+            continue;
+        out.append(utf8.constData() + plainFrom, i - plainFrom);
+        plainFrom = i + 1;
+        switch (u) {
         case '"':
             out += "\\\"";
             break;
@@ -31,14 +36,16 @@ void appendJsonString(QByteArray& out, const QString& text) {
             out += "\\t";
             break;
         default:
-            if (c < 0x20)
-                out += "\\u00" + QByteArray::number(c, 16).rightJustified(2, '0');
-            else
-                out += ch;
+            out += "\\u00";
+            out += hex[u >> 4];
+            out += hex[u & 15];
         }
     }
+    out.append(utf8.constData() + plainFrom, utf8.size() - plainFrom);
     out += '"';
 }
+
+namespace {
 
 // The shortest text that reads back as `value` ("12.5", "25", "0.333333333333333").
 QString shortest(double value) {

@@ -6,6 +6,7 @@
 #include "cloud/cloudconfig.h"
 #include "cloud/http.h"
 
+#include <QByteArray>
 #include <QJsonObject>
 #include <QString>
 
@@ -13,6 +14,9 @@
 #include <vector>
 
 namespace shop::cloud {
+
+// `text` as a JSON string, quotes included, escaped as JSON requires (plain runs copied whole).
+void appendJsonString(QByteArray& out, const QString& text);
 
 // A request's members, in order.
 using Fields = std::vector<std::pair<QString, QString>>;

@@ -1,5 +1,7 @@
 #include "cloud/tableupload.h"
 
+#include "cloud/cloudapi.h"
+
 #include "db/dberror.h"
 #include "db/textscramble.h"
 
@@ -37,44 +39,6 @@ QString uploadDateText(const QVariant& value) {
     }
     return time.time() == QTime(0, 0) ? time.toString(QStringLiteral("yyyy-MM-dd"))
                                       : time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-}
-
-void appendJsonString(QByteArray& out, const QString& text) {
-    static const char hex[] = "0123456789abcdef";
-    const QByteArray utf8 = text.toUtf8();
-    out += '"';
-    // Runs of plain bytes go in whole; only quotes, backslashes and control characters are escaped.
-    qsizetype plainFrom = 0;
-    for (qsizetype i = 0; i < utf8.size(); ++i) {
-        const auto u = static_cast<unsigned char>(utf8[i]);
-        if (u >= 0x20 && u != '"' && u != '\\')
-            continue;
-        out.append(utf8.constData() + plainFrom, i - plainFrom);
-        plainFrom = i + 1;
-        switch (u) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
-            out += "\\u00";
-            out += hex[u >> 4];
-            out += hex[u & 15];
-        }
-    }
-    out.append(utf8.constData() + plainFrom, utf8.size() - plainFrom);
-    out += '"';
 }
 
 namespace {

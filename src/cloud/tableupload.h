@@ -23,8 +23,6 @@ QString uploadText(const QVariant& value);
 // A date-time column's value: "yyyy-MM-dd", with " hh:mm:ss" unless it is midnight. Text that is
 // no date stays as it is.
 QString uploadDateText(const QVariant& value);
-// `text` as a JSON string, quotes included, escaped as JSON requires.
-void appendJsonString(QByteArray& out, const QString& text);
 
 struct TableUpload {
     QString url;

@@ -138,6 +138,21 @@ bool isCsvDayAndTime(QStringView text) {
     return hour >= 0 && hour < 24 && minute >= 0 && minute < 60 && second >= 0 && second < 60;
 }
 
+QString lineProblem(int line, const QString& text) {
+    return QStringLiteral("第%1行: %2").arg(line).arg(text);
+}
+
+bool isDataRecord(const CsvRecord& record, qsizetype columns, QStringList& problems) {
+    if (record.fields.size() == 1 && record.fields.first().trimmed().isEmpty())
+        return false;
+    if (record.fields.size() != columns) {
+        problems.append(
+            lineProblem(record.line, QStringLiteral("有%1个值，标题行有%2列").arg(record.fields.size()).arg(columns)));
+        return false;
+    }
+    return true;
+}
+
 QString refusedLines(const QStringList& problems, int shown) {
     if (problems.size() <= shown)
         return problems.join(u'\n');

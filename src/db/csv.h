@@ -34,6 +34,13 @@ QString csvLine(const QStringList& fields);
 QDate csvDay(QStringView text);
 bool isCsvDayAndTime(QStringView text);
 
+// How an import names a refused line: "第N行: " + text.
+QString lineProblem(int line, const QString& text);
+
+// Whether `record` is a line of data with a value for each of the header's `columns`: false for a
+// blank line (passed over) and for a line with another number of values (its problem added).
+bool isDataRecord(const CsvRecord& record, qsizetype columns, QStringList& problems);
+
 // The refused lines of an import for a message box: the first `shown` of them, one a line, and
 // how many more there are (a file refused whole may list thousands).
 QString refusedLines(const QStringList& problems, int shown = 20);

@@ -113,10 +113,6 @@ Cell checkCell(const Column& column, const QString& raw) {
     return {v, {}};
 }
 
-QString lineProblem(int line, const QString& text) {
-    return QStringLiteral("第%1行: %2").arg(line).arg(text);
-}
-
 constexpr int kColumnCount = int(std::size(kColumns));
 // Where the columns the import fills itself stand in kColumns.
 constexpr int kBarcode = 0, kType = 3, kCategory = 4, kAmount = 8, kInDate = 15;
@@ -186,13 +182,8 @@ GoodsImport importGoods(Connection& connection, const QByteArray& bytes, const Q
     const QString todayText = today.toString(QStringLiteral("yyyy-MM-dd"));
     for (size_t r = 1; r < records.size(); ++r) {
         const CsvRecord& record = records[r];
-        if (record.fields.size() == 1 && record.fields.first().trimmed().isEmpty())
-            continue; // a blank line
-        if (record.fields.size() != qsizetype(columns.size())) {
-            result.problems.append(lineProblem(
-                record.line, QStringLiteral("有%1个值，标题行有%2列").arg(record.fields.size()).arg(columns.size())));
+        if (!isDataRecord(record, qsizetype(columns.size()), result.problems))
             continue;
-        }
         Item item;
         QStringList errors;
         for (size_t c = 0; c < columns.size(); ++c) {

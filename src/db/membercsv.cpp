@@ -94,10 +94,6 @@ Checked check(const ColumnRule& rule, const QString& raw) {
     return {};
 }
 
-QString problem(int line, const QString& text) {
-    return QStringLiteral("第%1行: %2").arg(line).arg(text);
-}
-
 } // namespace
 
 MemberImport importMembers(Connection& connection, const QByteArray& bytes) {
@@ -113,9 +109,9 @@ MemberImport importMembers(Connection& connection, const QByteArray& bytes) {
     for (const QString& title : header.fields) {
         const ColumnRule* rule = ruleOf(title.trimmed());
         if (!rule) {
-            result.problems.append(problem(header.line, QStringLiteral("未知的列名 \"%1\"").arg(title)));
+            result.problems.append(lineProblem(header.line, QStringLiteral("未知的列名 \"%1\"").arg(title)));
         } else if (seen.contains(QLatin1String(rule->name))) {
-            result.problems.append(problem(header.line, QStringLiteral("列名重复 \"%1\"").arg(title)));
+            result.problems.append(lineProblem(header.line, QStringLiteral("列名重复 \"%1\"").arg(title)));
         } else {
             seen.insert(QLatin1String(rule->name));
             if (QLatin1String(rule->name) == QLatin1String("card_id"))
@@ -124,7 +120,7 @@ MemberImport importMembers(Connection& connection, const QByteArray& bytes) {
         columns.push_back(rule);
     }
     if (cardColumn < 0)
-        result.problems.append(problem(header.line, QStringLiteral("缺少 card_id 列")));
+        result.problems.append(lineProblem(header.line, QStringLiteral("缺少 card_id 列")));
     if (!result.problems.isEmpty())
         return result;
 
@@ -140,13 +136,8 @@ MemberImport importMembers(Connection& connection, const QByteArray& bytes) {
     exists.setSql(QStringLiteral("select 1 from member where card_id=:c"));
     for (size_t r = 1; r < records.size(); ++r) {
         const CsvRecord& record = records[r];
-        if (record.fields.size() == 1 && record.fields.first().trimmed().isEmpty())
-            continue; // a blank line
-        if (record.fields.size() != qsizetype(columns.size())) {
-            result.problems.append(problem(
-                record.line, QStringLiteral("有%1个值，标题行有%2列").arg(record.fields.size()).arg(columns.size())));
+        if (!isDataRecord(record, qsizetype(columns.size()), result.problems))
             continue;
-        }
         Row row;
         QStringList errors;
         for (size_t c = 0; c < columns.size(); ++c) {
@@ -184,7 +175,7 @@ MemberImport importMembers(Connection& connection, const QByteArray& bytes) {
                 row.values[at] = card;
         }
         if (!errors.isEmpty())
-            result.problems.append(problem(record.line, errors.join(QStringLiteral("；"))));
+            result.problems.append(lineProblem(record.line, errors.join(QStringLiteral("；"))));
         else
             rows.push_back(std::move(row));
     }

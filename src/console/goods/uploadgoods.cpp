@@ -1,5 +1,6 @@
 #include "console/goods/uploadgoods.h"
 
+#include "cloud/cloudapi.h"
 #include "console/goods/goodspage.h"
 #include "console/members/uploadprogress.h"
 #include "console/shell/cloudcalls.h"

@@ -1,5 +1,6 @@
 #include "console/members/uploadmembers.h"
 
+#include "cloud/cloudapi.h"
 #include "console/members/memberpage.h"
 #include "console/members/uploadprogress.h"
 #include "console/shell/cloudcalls.h"

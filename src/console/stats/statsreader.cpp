@@ -5,7 +5,7 @@
 namespace shop::console {
 
 StatsReader::StatsReader(QString path, QWidget* owner)
-    : link_(std::make_shared<ReaderLink>(std::move(path))), owner_(owner) {}
+    : owner_(owner), reader_(std::move(path)) {}
 
 StatsReader::~StatsReader() = default;
 
