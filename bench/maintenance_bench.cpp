@@ -65,7 +65,7 @@ sqlite3* rawOpen(const QString& path, bool create) {
     sqlite3* db = nullptr;
     const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
     check(sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr) == SQLITE_OK, "open");
-    const QByteArray key = create ? db::databasePassword() : db::keyForFile(path, db::databasePassword());
+    const QByteArray key = db::keyForOpenFile(db, db::databasePassword());
     check(sqlite3_key(db, key.constData(), int(key.size())) == SQLITE_OK, "key");
     sqlite3_busy_timeout(db, 10000);
     return db;

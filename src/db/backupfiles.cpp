@@ -46,6 +46,17 @@ bool isLiveFile(const QString& target, const QString& liveFile) {
     return false;
 }
 
+// A refused exclusive hold leaves the engine's pending lock on the file (a file with a write-ahead
+// log is only unlocked when it is closed): every other connection then waits for it and fails. The
+// lock is given back through the engine's own file, down to the shared lock an open connection
+// keeps; a connection that holds no more than that is left as it is.
+void dropToSharedLock(Connection& c) {
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(c.handle(), "main", SQLITE_FCNTL_FILE_POINTER, &file) == SQLITE_OK && file &&
+        file->pMethods && !c.inTransaction())
+        file->pMethods->xUnlock(file, SQLITE_LOCK_SHARED);
+}
+
 void throwEngine(sqlite3* handle, int rc) {
     throw DbError::engine(rc, QString::fromUtf8(sqlite3_errmsg(handle)));
 }
@@ -117,7 +128,8 @@ RestoreResult restoreDatabase(Connection& live, const QString& backup, const QSt
         break;
     }
     const int timeout = live.busyTimeout();
-    // Back to shared locking on every path; the next read lets the other programs in again.
+    // Back to shared locking on every path, so that the other programs and this one's own
+    // connections get in again at once.
     struct Release {
         Connection& c;
         int timeout;
@@ -125,6 +137,12 @@ RestoreResult restoreDatabase(Connection& live, const QString& backup, const QSt
             c.setBusyTimeout(timeout);
             try {
                 c.exec(QStringLiteral("PRAGMA locking_mode=NORMAL"));
+                // A file with a write-ahead log is let go of when a write transaction ends.
+                c.execScript(QStringLiteral("BEGIN IMMEDIATE; COMMIT"));
+            } catch (const DbError&) {
+            }
+            dropToSharedLock(c);
+            try {
                 c.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
             } catch (const DbError&) {
             }

@@ -1,6 +1,7 @@
 #include "db/connection.h"
 
 #include "db/filekey.h"
+#include "platform/privatefiles.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -120,8 +121,13 @@ std::unique_ptr<Connection> Connection::open(const QString& path, const QByteArr
 
     sqlite3* db = nullptr;
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX;
-    if (mode == Mode::CreateIfMissing)
+    if (mode == Mode::CreateIfMissing) {
         flags |= SQLITE_OPEN_CREATE;
+        // A new file is the shop's own from its first byte; the engine keeps its rights for the
+        // logs beside it.
+        if (!QFileInfo::exists(path))
+            createPrivateFile(path);
+    }
     int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
         const QString message = db ? engineMessage(db) : QString::fromUtf8(sqlite3_errstr(rc));
@@ -129,8 +135,9 @@ std::unique_ptr<Connection> Connection::open(const QString& path, const QByteArr
         throw DbError::engine(rc, message);
     }
     std::unique_ptr<Connection> connection(new Connection(db, path));
-    // The key of a file that exists is derived here, far quicker than by the engine (filekey.h).
-    const QByteArray fileKey = mode == Mode::OpenExisting ? keyForFile(path, key) : key;
+    // The key of a file that holds its salt is derived here, far quicker than by the engine
+    // (filekey.h); a new file gets the password.
+    const QByteArray fileKey = keyForOpenFile(db, key);
     rc = sqlite3_key(db, fileKey.constData(), int(fileKey.size()));
     if (rc != SQLITE_OK)
         fail(db, rc);

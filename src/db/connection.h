@@ -28,7 +28,8 @@ public:
     enum class Mode { OpenExisting, CreateIfMissing };
 
     // Opens `path` and sets `key` on it before anything else touches the file. Throws DbError
-    // when the file is missing (OpenExisting), cannot be opened, or the key does not fit.
+    // when the file is missing (OpenExisting), cannot be opened, or the key does not fit. A file
+    // that CreateIfMissing makes is open to its owner and the folder's group only (privatefiles.h).
     static std::unique_ptr<Connection> open(const QString& path, const QByteArray& key,
                                             Mode mode = Mode::OpenExisting);
     ~Connection();

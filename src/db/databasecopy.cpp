@@ -2,13 +2,21 @@
 
 #include "db/textscramble.h"
 
+#include "db/backupfiles.h"
+#include "platform/filelocks.h"
+
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <mutex>
 #include <optional>
+#include <set>
 
 namespace shop::db {
 
@@ -18,6 +26,72 @@ namespace {
 void removePartial(const QString& partial) {
     for (const char* suffix : {"", "-journal", "-wal", "-shm"})
         QFile::remove(partial + QLatin1String(suffix));
+}
+
+// The copies this process is writing now, by partial file.
+std::mutex runningLock;
+std::set<QString> runningCopies;
+
+class RunningCopy {
+public:
+    explicit RunningCopy(QString partial) : partial_(std::move(partial)) {
+        const std::lock_guard guard(runningLock);
+        runningCopies.insert(partial_);
+    }
+    ~RunningCopy() {
+        const std::lock_guard guard(runningLock);
+        runningCopies.erase(partial_);
+    }
+    RunningCopy(const RunningCopy&) = delete;
+    RunningCopy& operator=(const RunningCopy&) = delete;
+
+private:
+    QString partial_;
+};
+
+bool isRunningHere(const QString& partial) {
+    const std::lock_guard guard(runningLock);
+    return runningCopies.count(partial) > 0;
+}
+
+// A partial file left by a copy that was cut off: nobody holds a lock on it or its journal and it
+// has not been written for a while. A copy running in another program holds the partial's lock
+// from its first page to its last; the moments around them are covered by the grace.
+bool isLeftover(const QString& partial, const QDateTime& now) {
+    constexpr int kGraceSeconds = 10;
+    if (isRunningHere(partial))
+        return false;
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+        const QString name = partial + QLatin1String(suffix);
+        const QFileInfo info(name);
+        if (!info.exists())
+            continue;
+        if (!fileLocks(name).empty() || info.lastModified().secsTo(now) < kGraceSeconds)
+            return false;
+    }
+    return true;
+}
+
+// Removes what cut-off copies left beside the backups in `folder`: every partial in the shop's
+// backup folder, elsewhere only those of backup files (".sBAK", ".nBAK"), so that a partial
+// download of another program is never touched.
+void removeLeftoverCopies(const QString& folder) {
+    const bool backupFolder = QFileInfo(folder).canonicalFilePath() == QFileInfo(db::backupFolder()).canonicalFilePath();
+    const QDateTime now = QDateTime::currentDateTime();
+    std::set<QString> partials;
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden)) {
+        static const QRegularExpression partialName(QStringLiteral("^(.+\\.part)(-journal|-wal|-shm)?$"));
+        const QRegularExpressionMatch match = partialName.match(name);
+        if (!match.hasMatch())
+            continue;
+        const QString base = match.captured(1);
+        if (backupFolder || base.endsWith(QStringLiteral(".sBAK.part"), Qt::CaseInsensitive) ||
+            base.endsWith(QStringLiteral(".nBAK.part"), Qt::CaseInsensitive))
+            partials.insert(QDir(folder).absoluteFilePath(base));
+    }
+    for (const QString& partial : partials)
+        if (isLeftover(partial, now))
+            removePartial(partial);
 }
 
 bool keepsWriteAheadLog(Connection& connection) {
@@ -64,9 +138,12 @@ DatabaseCopy::Result DatabaseCopy::run() {
     if (!QFileInfo(QFileInfo(target_).absolutePath()).isDir())
         return fail(QStringLiteral("备份文件夹不存在"));
 
-    // What a copy that was cut off (a crash, a power cut) left behind goes first.
-    const QString partial = partialPath(target_);
+    // What a copy that was cut off (a crash, a power cut) left behind goes first: this one's, and
+    // any other that nobody is writing.
+    const QString partial = partialPath(QFileInfo(target_).absoluteFilePath());
+    const RunningCopy running(partial);
     removePartial(partial);
+    removeLeftoverCopies(QFileInfo(target_).absolutePath());
     Result result = Result::Failed;
     try {
         result = copyInto(partial);

@@ -1,6 +1,5 @@
 #include "db/filekey.h"
 
-#include <QFile>
 
 // SHA1_Transform is the one call that gives the compression function alone; OpenSSL 3 still
 // ships it, marked as deprecated.
@@ -8,8 +7,11 @@
 #include <openssl/crypto.h>
 #include <openssl/sha.h>
 
+#include <sqlite3.h>
+
 #include <array>
 #include <cstring>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -133,18 +135,70 @@ QByteArray pbkdf2HmacSha1(const QByteArray& password, const QByteArray& salt, in
     return key;
 }
 
-QByteArray keyForFile(const QString& path, const QByteArray& password) {
+namespace {
+
+// The first bytes of the file behind `db`'s main database, read through the engine's descriptor;
+// empty when the file is shorter (a new file) or cannot be read.
+QByteArray saltOf(sqlite3* db) {
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods)
+        return {};
+    QByteArray salt(FileKeyFormat::kSaltBytes, '\0');
+    // A file shorter than the salt answers SQLITE_IOERR_SHORT_READ: it holds no salt yet.
+    if (file->pMethods->xRead(file, salt.data(), int(salt.size()), 0) != SQLITE_OK)
+        return {};
+    return salt;
+}
+
+// Derived keys by password and salt: a program opens its shop several times (readers, copies,
+// uploads), and each derivation costs tens of milliseconds.
+class KeyCache {
+public:
+    QByteArray find(const QByteArray& password, const QByteArray& salt) {
+        const std::lock_guard guard(mutex_);
+        for (const Entry& e : entries_)
+            if (e.salt == salt && e.password == password)
+                return e.raw;
+        return {};
+    }
+    void add(const QByteArray& password, const QByteArray& salt, const QByteArray& raw) {
+        const std::lock_guard guard(mutex_);
+        if (entries_.size() >= kEntries)
+            entries_.erase(entries_.begin());
+        entries_.push_back({password, salt, raw});
+    }
+
+private:
+    // A shop file, its backups and what a restore brings: a handful of salts at most.
+    static constexpr size_t kEntries = 8;
+    struct Entry {
+        QByteArray password;
+        QByteArray salt;
+        QByteArray raw;
+    };
+    std::mutex mutex_;
+    std::vector<Entry> entries_;
+};
+
+KeyCache& keyCache() {
+    static KeyCache cache;
+    return cache;
+}
+
+} // namespace
+
+QByteArray keyForOpenFile(sqlite3* db, const QByteArray& password) {
     if (password.isEmpty())
         return password;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const QByteArray salt = saltOf(db);
+    if (salt.isEmpty())
         return password;
-    const QByteArray salt = file.read(FileKeyFormat::kSaltBytes);
-    if (salt.size() < FileKeyFormat::kSaltBytes)
-        return password;
+    if (QByteArray raw = keyCache().find(password, salt); !raw.isEmpty())
+        return raw;
     QByteArray key = pbkdf2HmacSha1(password, salt, FileKeyFormat::kRounds, FileKeyFormat::kKeyBytes);
     QByteArray raw = "x'" + key.toHex() + '\'';
     OPENSSL_cleanse(key.data(), size_t(key.size()));
+    keyCache().add(password, salt, raw);
     return raw;
 }
 

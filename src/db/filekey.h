@@ -8,6 +8,8 @@
 #include <QByteArray>
 #include <QString>
 
+struct sqlite3;
+
 namespace shop::db {
 
 struct FileKeyFormat {
@@ -20,9 +22,17 @@ struct FileKeyFormat {
 // blocks of the key are computed side by side, one thread each.
 QByteArray pbkdf2HmacSha1(const QByteArray& password, const QByteArray& salt, int rounds, int length);
 
-// The key to give the engine for the file at `path` opened with `password`: the raw key
-// ("x'…'", 64 hex digits) for a file that holds a salt, else `password` itself (a file that does
-// not exist yet, an empty one, or an empty password), so that the engine deals with it as before.
-QByteArray keyForFile(const QString& path, const QByteArray& password);
+// The key to give the engine for the file that `db` has just opened (before sqlite3_key), with
+// `password`: the raw key ("x'…'", 64 hex digits) for a file that holds a salt, else `password`
+// itself (a new or empty file, or an empty password), so that the engine deals with it as before.
+//
+// The salt is read through the engine's own descriptor of the file. Opening the file a second
+// time would not do: closing any descriptor of a file drops every lock the process holds on it,
+// the shared lock of each open connection included, and the next program to close the shop would
+// then delete the write-ahead log under this one.
+//
+// Keys are remembered per password and salt, so a program that opens the shop again derives
+// nothing; a file replaced by another (a restore) has its own salt and gets its own key.
+QByteArray keyForOpenFile(sqlite3* db, const QByteArray& password);
 
 } // namespace shop::db

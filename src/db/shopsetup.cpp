@@ -5,6 +5,7 @@
 #include "db/schema.h"
 #include "db/textscramble.h"
 #include "platform/clock.h"
+#include "platform/privatefiles.h"
 #include "platform/shopfolder.h"
 #include "platform/textcodec.h"
 
@@ -129,6 +130,9 @@ std::unique_ptr<Connection> openShopDatabase(const QString& datPath, WriteCheck 
         beforeUpgrade(*connection);
     upgradeSchema(*connection);
     useWriteAheadLog(*connection);
+    // A shop made before its files were kept from other users loses their access now.
+    for (const char* suffix : {"", "-wal", "-shm"})
+        closeToOthers(datPath + QLatin1String(suffix));
     return connection;
 }
 
@@ -139,6 +143,7 @@ SetupResult initShopFolder(const QString& folder, bool demo) {
         return result;
     }
     setAppPath(folder);
+    shareFolderWithGroup(folder);
     const QString dat = datFilePath();
     if (QFileInfo::exists(dat)) {
         result.message = QStringLiteral("%1 已经存在，不会覆盖。").arg(dat);
@@ -171,6 +176,7 @@ SetupResult initShopFolder(const QString& folder, bool demo) {
     }
 
     QDir().mkpath(backupFolder());
+    shareFolderWithGroup(backupFolder());
     const QString hlist = AppPath() + QStringLiteral("hlist.xml");
     if (!QFileInfo::exists(hlist))
         writeFileAtomically(hlist, QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<hlist/>\n"));

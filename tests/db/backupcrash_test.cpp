@@ -3,6 +3,7 @@
 // whose files may not grow past a limit (RLIMIT_FSIZE, SIGXFSZ ignored, so a write that reaches
 // the limit fails as on a full disk); the kills come from a child that dies before its k-th write.
 #include "db/backupfiles.h"
+#include "db/databasecopy.h"
 #include "db/textscramble.h"
 #include "platform/shopfolder.h"
 #include "support/faultyfiles.h"
@@ -17,6 +18,9 @@
 #include <csignal>
 #include <functional>
 #include <sys/resource.h>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -177,6 +181,61 @@ TEST_F(BackupFaults, AKilledBackupLeavesNothingUnderItsName) {
         EXPECT_EQ(test::tableDigests(shop.db()), live);
     }
     EXPECT_EQ(shop.db().scalar(QStringLiteral("PRAGMA quick_check")).toString(), QStringLiteral("ok"));
+}
+
+namespace {
+
+// Makes `path` look written `seconds` ago (by name, as the file's owner would see it).
+void age(const QString& path, int seconds) {
+    const timespec then{::time(nullptr) - seconds, 0};
+    const timespec times[2] = {then, then};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0) << path.toStdString();
+}
+
+} // namespace
+
+TEST_F(BackupFaults, TheNextBackupOfAnyNameRemovesWhatKilledCopiesLeftAndNothingElse) {
+    // A copy killed part-way leaves its partial file (and maybe its journal) behind.
+    ASSERT_EQ(inChild([&] {
+                  test::FaultyFiles files;
+                  dieAtWrite(files, 6);
+                  auto connection = db::Connection::open(datFilePath(), db::databasePassword());
+                  db::copyDatabase(*connection, target);
+                  return 0;
+              }),
+              -1);
+    const QString killed = db::DatabaseCopy::partialPath(target);
+    ASSERT_TRUE(QFile::exists(killed));
+    for (const char* suffix : {"", "-journal"})
+        if (QFile::exists(killed + QLatin1String(suffix)))
+            age(killed + QLatin1String(suffix), 60);
+    // Another program's copy that has just begun, and one that is writing (it holds the file's lock).
+    const QString begun = db::backupFolder() + QStringLiteral("刚开始.nBAK.part");
+    writeBytes(begun, "x");
+    const QString writing = db::backupFolder() + QStringLiteral("正在写.sBAK.part");
+    auto writer = db::Connection::open(writing, db::databasePassword(), db::Connection::Mode::CreateIfMissing);
+    writer->execScript(QStringLiteral("create table t(x); BEGIN IMMEDIATE; insert into t values(1)"));
+    for (const char* suffix : {"", "-journal"})
+        if (QFile::exists(writing + QLatin1String(suffix)))
+            age(writing + QLatin1String(suffix), 60);
+    // Outside the backup folder only backup files' partials are ours: a download's is not.
+    const QString outsideLeft = shop.path(QStringLiteral("旧.sBAK.part"));
+    const QString download = shop.path(QStringLiteral("价目表.xlsx.part"));
+    for (const QString& file : {outsideLeft, download}) {
+        writeBytes(file, "x");
+        age(file, 60);
+    }
+
+    ASSERT_TRUE(db::copyDatabase(shop.db(), db::backupFolder() + QStringLiteral("另一个.sBAK")));
+    EXPECT_FALSE(QFile::exists(killed));
+    EXPECT_FALSE(QFile::exists(killed + QStringLiteral("-journal")));
+    EXPECT_TRUE(QFile::exists(begun));
+    EXPECT_TRUE(QFile::exists(writing));
+    EXPECT_TRUE(QFile::exists(outsideLeft)) << "only the target's folder is tidied";
+    ASSERT_TRUE(db::copyDatabase(shop.db(), shop.path(QStringLiteral("外面.sBAK"))));
+    EXPECT_FALSE(QFile::exists(outsideLeft));
+    EXPECT_TRUE(QFile::exists(download));
+    writer.reset();
 }
 
 TEST_F(BackupFaults, ARestoreKilledAtAnyWriteLeavesAllOldRowsOrAllNew) {

@@ -1,11 +1,13 @@
 #include "db/filekey.h"
 #include "db/textscramble.h"
+#include "platform/filelocks.h"
 #include "support/shopfixture.h"
 
 #include <QFile>
 
 #include <openssl/evp.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -33,6 +35,18 @@ int openWithEngine(const QString& path, const QByteArray& key) {
         rc = sqlite3_exec(db, "select count(*) from goods", nullptr, nullptr, nullptr);
     sqlite3_close(db);
     return rc;
+}
+
+// The key for the file at `path` as a connection gets it: read through the engine's own handle.
+QByteArray keyOf(const QString& path, const QByteArray& password) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return {};
+    }
+    QByteArray key = keyForOpenFile(db, password);
+    sqlite3_close(db);
+    return key;
 }
 
 } // namespace
@@ -70,12 +84,12 @@ TEST(FileKey, AgreesWithOpenSslOnTheShopFormatAndOnLongPasswords) {
 TEST(FileKey, TheRawKeyOfAShopFileOpensItAndOnlyWithTheRightPassword) {
     test::TempShop shop;
     const QString dat = shop.path(QStringLiteral("dat.db"));
-    const QByteArray raw = keyForFile(dat, databasePassword());
+    const QByteArray raw = keyOf(dat, databasePassword());
     ASSERT_TRUE(raw.startsWith("x'") && raw.endsWith('\'')) << raw.constData();
     EXPECT_EQ(raw.size(), 2 + FileKeyFormat::kKeyBytes * 2 + 1);
     EXPECT_EQ(openWithEngine(dat, raw), SQLITE_OK);
     EXPECT_EQ(openWithEngine(dat, databasePassword()), SQLITE_OK);
-    EXPECT_EQ(openWithEngine(dat, keyForFile(dat, QByteArrayLiteral("wrong"))) & 0xff, SQLITE_NOTADB);
+    EXPECT_EQ(openWithEngine(dat, keyOf(dat, QByteArrayLiteral("wrong"))) & 0xff, SQLITE_NOTADB);
 
     // The whole file goes through the connection with the raw key: every page decrypts.
     shop.reopen();
@@ -85,11 +99,53 @@ TEST(FileKey, TheRawKeyOfAShopFileOpensItAndOnlyWithTheRightPassword) {
 TEST(FileKey, AFileWithoutASaltKeepsThePassword) {
     test::TempShop shop;
     const QByteArray password = databasePassword();
-    EXPECT_EQ(keyForFile(shop.path(QStringLiteral("none.db")), password), password);
-    QFile empty(shop.path(QStringLiteral("empty.db")));
-    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
-    empty.write("SQLite", 6);
-    empty.close();
-    EXPECT_EQ(keyForFile(empty.fileName(), password), password);
-    EXPECT_EQ(keyForFile(shop.path(QStringLiteral("dat.db")), QByteArray()), QByteArray());
+    QFile shortFile(shop.path(QStringLiteral("short.db")));
+    ASSERT_TRUE(shortFile.open(QIODevice::WriteOnly));
+    shortFile.write("SQLite", 6);
+    shortFile.close();
+    EXPECT_EQ(keyOf(shortFile.fileName(), password), password);
+    EXPECT_EQ(keyOf(shop.path(QStringLiteral("dat.db")), QByteArray()), QByteArray());
+    // A file the engine creates has no salt yet.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(shop.path(QStringLiteral("new.db"))).constData(), &db,
+                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr),
+              SQLITE_OK);
+    EXPECT_EQ(keyForOpenFile(db, password), password);
+    sqlite3_close(db);
+}
+
+TEST(FileKey, AFileReplacedByAnotherShopOfItsOwnSaltStillOpens) {
+    // Keys are remembered per salt: the file at the same name with another salt needs its own.
+    test::TempShop first;
+    test::TempShop second;
+    first.db().exec(QStringLiteral("insert into mtype(mtype) values('来自第二家')"));
+    const QString dat = second.path(QStringLiteral("dat.db"));
+    const QByteArray before = keyOf(dat, databasePassword());
+    first.close();
+    second.close();
+    ASSERT_TRUE(QFile::remove(dat));
+    ASSERT_TRUE(QFile::copy(first.path(QStringLiteral("dat.db")), dat));
+    const QByteArray after = keyOf(dat, databasePassword());
+    EXPECT_NE(after, before);
+    auto connection = Connection::open(dat, databasePassword());
+    EXPECT_EQ(connection->scalar(QStringLiteral("select count(*) from mtype where mtype='来自第二家'")).toInt(), 1);
+}
+
+TEST(FileKey, OpeningASecondConnectionKeepsTheFirstOnesLockOnTheFile) {
+    test::TempShop shop;
+    ASSERT_EQ(shop.db().scalar(QStringLiteral("PRAGMA journal_mode=WAL")).toString(), QStringLiteral("wal"));
+    shop.db().scalar(QStringLiteral("select count(*) from goods"));
+    const QString dat = shop.path(QStringLiteral("dat.db"));
+    const auto ours = [&] {
+        int held = 0;
+        for (const FileLock& lock : fileLocks(dat))
+            held += lock.pid == getpid();
+        return held;
+    };
+    ASSERT_GT(ours(), 0);
+    for (int i = 0; i < 3; ++i) {
+        auto second = Connection::open(dat, databasePassword());
+        second->scalar(QStringLiteral("select count(*) from member"));
+    }
+    EXPECT_GT(ours(), 0);
 }

@@ -4,6 +4,7 @@
 #include "console/maintenance/printplugin.h"
 #include "console/maintenance/receipttest.h"
 #include "console/shell/consoledm.h"
+#include "console/shell/readerlink.h"
 #include "db/backupfiles.h"
 #include "db/messages.h"
 #include "db/shopsetup.h"
@@ -135,6 +136,8 @@ void MaintenanceBox::restoreBtnClick() {
     db::Connection& live = dm_.connection();
     background_.run<RestoreOutcome>(
         [&live, backup, safety = db::safetyBackupPath(Clock::now())] {
+            // The pages' own connections let go of the file first: only other programs refuse it.
+            const ReaderLink::Pause pages;
             RestoreOutcome outcome;
             outcome.result = db::restoreDatabase(live, backup, safety, &outcome.error);
             return outcome;

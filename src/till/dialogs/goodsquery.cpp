@@ -52,7 +52,7 @@ sqlite3* openForCounting(const QString& path, const QByteArray& key, int (*busy)
     int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX,
                              nullptr);
     if (rc == SQLITE_OK) {
-        const QByteArray fileKey = db::keyForFile(path, key);
+        const QByteArray fileKey = db::keyForOpenFile(db, key);
         rc = sqlite3_key(db, fileKey.constData(), int(fileKey.size()));
     }
     if (rc == SQLITE_OK)

@@ -2,13 +2,17 @@
 #include "console/maintenance/maintenancebox.h"
 #include "console/maintenance/receipttest.h"
 #include "console/maintenance/settingpage.h"
+#include "console/members/memberpage.h"
 #include "console/shell/consoledm.h"
 #include "db/backupfiles.h"
 #include "db/textscramble.h"
 #include "platform/clock.h"
+#include "platform/filelocks.h"
 #include "platform/inifile.h"
 #include "platform/shopfolder.h"
+#include "programs.h"
 #include "support/consolefixture.h"
+#include "support/consolepages.h"
 #include "support/tabledigest.h"
 #include "till/receipt/receiptprinter.h"
 #include "till/tillsettings.h"
@@ -16,6 +20,7 @@
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -27,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <unistd.h>
 
 using namespace shop;
 using namespace shop::console;
@@ -121,6 +127,64 @@ TEST_F(Maintenance, RestoreWaitsForTheTillAndThenShowsTheRestoredShop) {
     EXPECT_EQ(name(console.shop.db()), QStringLiteral("备份时的店"));
     auto safety = db::Connection::open(db::backupFolder() + QStringLiteral("2026-05-06.sBAK"), db::databasePassword());
     EXPECT_EQ(name(*safety), QStringLiteral("现在的店"));
+}
+
+TEST_F(Maintenance, ARefusedRestoreLeavesTheShopOpenToEveryoneAndTheConsoleGoesOn) {
+    const QString backup = db::backupFolder() + QStringLiteral("old.sBAK");
+    QDir().mkpath(db::backupFolder());
+    ASSERT_TRUE(db::copyDatabase(console.shop.db(), backup));
+    // The member page has read the members on a connection of its own.
+    test::pressRibbon(*console.form, QStringLiteral("会员浏览"));
+    MemberPage* members = console.form->memberSheet;
+    ASSERT_TRUE(test::waitUntil([&] { return members->pendingWork() == 0; }));
+    const int shown = members->memberGrid->model().rowCount();
+    ASSERT_GT(shown, 0);
+    console.form->showPage(page);
+
+    // The till holds the shop: refused, and nothing of the attempt stays on the file.
+    console.seam.files.push_back(backup);
+    click(box->restoreBtn);
+    EXPECT_EQ(console.seam.lastText(), QStringLiteral("收银台正在使用数据库，请先关闭收银台再恢复。"));
+    constexpr qint64 kPendingByte = 0x40000000;
+    for (const FileLock& lock : fileLocks(datFilePath()))
+        EXPECT_FALSE(lock.pid == getpid() && lock.start <= kPendingByte &&
+                     (lock.end < 0 || lock.end >= kPendingByte))
+            << "the console still holds the pending byte";
+    QElapsedTimer clock;
+    clock.start();
+    const test::ProcessResult other = test::runProgram(
+        QStringLiteral(SHOPDB_EXE),
+        {QStringLiteral("--home"), AppPath(), QStringLiteral("sql"), QStringLiteral("select count(*) from member")});
+    EXPECT_EQ(other.exitCode, 0) << other.err.toStdString();
+    // A wedged file makes it wait ten seconds and fail; a start under the sanitizers takes a moment.
+    EXPECT_LT(clock.elapsed(), 3000);
+
+    // The console's own work on the file goes on: a backup, a data initialisation, a member read.
+    console.seam.clear();
+    console.seam.files.push_back(db::backupFolder() + QStringLiteral("之后.sBAK"));
+    click(box->backupBtn);
+    EXPECT_EQ(console.seam.lastText(), QStringLiteral("数据库备份成功！"));
+    click(box->initBtn);
+    box->dataInit->partChecks[0]->setChecked(true);
+    console.seam.clear();
+    click(box->dataInit->startBtn);
+    EXPECT_EQ(console.seam.lastText(), QStringLiteral("已按照要求完成数据初始化"));
+    console.form->showPage(members);
+    QTest::mouseClick(members->refreshBtn, Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return members->pendingWork() == 0; }));
+    EXPECT_EQ(members->memberGrid->model().rowCount(), shown);
+
+    // Once the till is closed, the page's own reader does not stand in the restore's way.
+    console.form->showPage(page);
+    console.shop.close();
+    console.seam.clear();
+    console.seam.files.push_back(backup);
+    click(box->restoreBtn);
+    EXPECT_EQ(console.seam.lastText(), QStringLiteral("数据库恢复成功！"));
+    console.form->showPage(members);
+    QTest::mouseClick(members->refreshBtn, Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return members->pendingWork() == 0; }));
+    EXPECT_EQ(members->memberGrid->model().rowCount(), shown);
 }
 
 TEST_F(Maintenance, ADamagedBackupIsRefusedInWords) {
