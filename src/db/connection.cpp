@@ -12,6 +12,10 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
+#include <list>
+#include <mutex>
+#include <optional>
 
 namespace shop::db {
 
@@ -96,11 +100,115 @@ QVariant columnValue(sqlite3_stmt* stmt, int index) {
     }
 }
 
-QString parameterName(const QString& name) {
-    return name.startsWith(u':') ? name : QLatin1Char(':') + name;
+// A parameter's name as the callers give it, without the ':' the statement writes.
+QString parameterKey(const QString& name) {
+    return name.startsWith(u':') ? name.mid(1) : name;
+}
+
+// A statement whose columns may change when the tables do ("select *", "t.*"): its column names
+// are read when it is prepared, so it is not kept for later queries.
+bool expandsColumns(const QString& sql) {
+    for (qsizetype i = sql.indexOf(u'*'); i >= 0; i = sql.indexOf(u'*', i + 1)) {
+        qsizetype before = i - 1;
+        while (before >= 0 && sql.at(before).isSpace())
+            --before;
+        if (before < 0 || sql.at(before) != u'(')
+            return true;
+    }
+    return false;
 }
 
 } // namespace
+
+// What a statement is asked for by name, looked up once when it is prepared.
+struct StatementNames {
+    QHash<QString, int> columns;      // as the engine names them
+    QHash<QString, int> lowerColumns; // in lower case, for fields named in another case
+    QHash<QString, int> parameters;   // without the ':'
+    int parameterCount = 0;
+
+    explicit StatementNames(sqlite3_stmt* stmt) {
+        const int count = sqlite3_column_count(stmt);
+        for (int i = 0; i < count; ++i) {
+            const QString name = QString::fromUtf8(sqlite3_column_name(stmt, i));
+            // The first of two equal names wins, as a dataset's field lookup does.
+            if (!columns.contains(name))
+                columns.insert(name, i);
+            if (!lowerColumns.contains(name.toLower()))
+                lowerColumns.insert(name.toLower(), i);
+        }
+        parameterCount = sqlite3_bind_parameter_count(stmt);
+        for (int i = 1; i <= parameterCount; ++i)
+            if (const char* name = sqlite3_bind_parameter_name(stmt, i))
+                parameters.insert(parameterKey(QString::fromUtf8(name)), i);
+    }
+
+    int column(const QString& name) const {
+        if (const auto it = columns.constFind(name); it != columns.constEnd())
+            return *it;
+        return lowerColumns.value(name.toLower(), -1);
+    }
+};
+
+// Statements that queries of one connection let go of, by their text, ready to run again. Shared
+// with the queries, so that a query which outlives its connection finalizes its own statement.
+class StatementCache {
+public:
+    struct Entry {
+        sqlite3_stmt* stmt = nullptr;
+        std::shared_ptr<const StatementNames> names;
+    };
+
+    std::optional<Entry> take(const QString& sql) {
+        const std::lock_guard guard(mutex_);
+        for (auto it = entries_.begin(); it != entries_.end(); ++it)
+            if (it->first == sql) {
+                Entry entry = it->second;
+                entries_.erase(it);
+                return entry;
+            }
+        return std::nullopt;
+    }
+
+    void give(const QString& sql, Entry entry) {
+        sqlite3_reset(entry.stmt);
+        sqlite3_clear_bindings(entry.stmt);
+        std::unique_lock guard(mutex_);
+        if (closed_ || expandsColumns(sql) || kept(sql)) {
+            guard.unlock();
+            sqlite3_finalize(entry.stmt);
+            return;
+        }
+        entries_.emplace_front(sql, std::move(entry));
+        if (entries_.size() <= kStatements)
+            return;
+        sqlite3_stmt* oldest = entries_.back().second.stmt;
+        entries_.pop_back();
+        guard.unlock();
+        sqlite3_finalize(oldest);
+    }
+
+    // Finalizes every statement kept; later ones are finalized as they are given back.
+    void close() {
+        const std::lock_guard guard(mutex_);
+        for (auto& [sql, entry] : entries_)
+            sqlite3_finalize(entry.stmt);
+        entries_.clear();
+        closed_ = true;
+    }
+
+private:
+    // A connection's statements that run again and again: the till's lookups, a page's reads.
+    static constexpr size_t kStatements = 64;
+
+    bool kept(const QString& sql) const {
+        return std::any_of(entries_.begin(), entries_.end(), [&](const auto& e) { return e.first == sql; });
+    }
+
+    std::mutex mutex_;
+    std::list<std::pair<QString, Entry>> entries_; // the most recently given back first
+    bool closed_ = false;
+};
 
 // Around each call into the engine that may wait for another program's lock: when the wait
 // observer was told of a wait, it hears that the wait is over once the call returns.
@@ -150,7 +258,8 @@ std::unique_ptr<Connection> Connection::open(const QString& path, const QByteArr
     return connection;
 }
 
-Connection::Connection(sqlite3* db, QString path) : db_(db), path_(std::move(path)) {}
+Connection::Connection(sqlite3* db, QString path)
+    : db_(db), path_(std::move(path)), statements_(std::make_shared<StatementCache>()) {}
 
 int Connection::onBusy(void* self, int count) {
     return static_cast<Connection*>(self)->busy(count);
@@ -215,7 +324,8 @@ void Connection::probeWritable() {
 }
 
 Connection::~Connection() {
-    // Statements still open would keep the file busy; sqlite3_close_v2 waits for them.
+    statements_->close();
+    // Statements still held by queries would keep the file busy; sqlite3_close_v2 waits for them.
     sqlite3_close_v2(db_);
 }
 
@@ -263,14 +373,22 @@ bool Connection::inTransaction() const {
 QVariant Row::value(const QString& column) const {
     if (!names_)
         return {};
-    const auto it = names_->constFind(column.toLower());
-    return it == names_->constEnd() ? QVariant() : values_.value(*it);
+    const int index = names_->column(column);
+    return index < 0 ? QVariant() : values_.value(index);
 }
 
-Query::Query(Connection& connection) : connection_(connection) {}
+Query::Query(Connection& connection) : connection_(connection), statements_(connection.statements_) {}
 
 Query::~Query() {
-    sqlite3_finalize(stmt_);
+    release();
+}
+
+void Query::release() {
+    if (!stmt_)
+        return;
+    statements_->give(sql_, {stmt_, names_});
+    stmt_ = nullptr;
+    names_.reset();
 }
 
 void Query::setSql(const QString& sql) {
@@ -278,14 +396,18 @@ void Query::setSql(const QString& sql) {
     pending_.clear();
     if (sql == sql_ && stmt_)
         return;
-    sqlite3_finalize(stmt_);
-    stmt_ = nullptr;
-    names_.reset();
+    release();
     sql_ = sql;
 }
 
 void Query::bind(const QString& name, const QVariant& value) {
-    pending_.insert(parameterName(name), value);
+    QString key = parameterKey(name);
+    for (auto& [bound, old] : pending_)
+        if (bound == key) {
+            old = value;
+            return;
+        }
+    pending_.emplace_back(std::move(key), value);
 }
 
 void Query::bindAll(const Params& params) {
@@ -296,6 +418,11 @@ void Query::bindAll(const Params& params) {
 void Query::prepare() {
     if (stmt_)
         return;
+    if (auto kept = statements_->take(sql_)) {
+        stmt_ = kept->stmt;
+        names_ = std::move(kept->names);
+        return;
+    }
     const QByteArray text = sql_.toUtf8();
     const char* tail = nullptr;
     int rc = SQLITE_OK;
@@ -309,31 +436,36 @@ void Query::prepare() {
     }
     if (!stmt_)
         throw DbError(QStringLiteral("SQL 语句为空"), SQLITE_MISUSE);
-    auto names = std::make_shared<QHash<QString, int>>();
-    const int count = sqlite3_column_count(stmt_);
-    for (int i = 0; i < count; ++i) {
-        const QString name = QString::fromUtf8(sqlite3_column_name(stmt_, i)).toLower();
-        if (!names->contains(name)) // the first of two equal names wins, as a dataset's field lookup does
-            names->insert(name, i);
-    }
-    names_ = std::move(names);
+    names_ = std::make_shared<const StatementNames>(stmt_);
 }
 
 void Query::bindPending() {
     sqlite3_reset(stmt_);
     sqlite3_clear_bindings(stmt_);
-    for (auto it = pending_.constBegin(); it != pending_.constEnd(); ++it) {
-        const int index = sqlite3_bind_parameter_index(stmt_, it.key().toUtf8().constData());
+    const int count = names_->parameterCount;
+    // Small statements have a handful of parameters; the flags stay on the stack for them.
+    std::array<bool, 16> few{};
+    std::vector<bool> many(count >= int(few.size()) ? size_t(count) + 1 : 0);
+    const auto mark = [&](int i) {
+        if (many.empty())
+            few[size_t(i)] = true;
+        else
+            many[size_t(i)] = true;
+    };
+    const auto marked = [&](int i) { return many.empty() ? few[size_t(i)] : bool(many[size_t(i)]); };
+    for (const auto& [name, value] : pending_) {
+        const int index = names_->parameters.value(name, 0);
         if (index == 0)
-            throw DbError(QStringLiteral("语句中没有参数 %1").arg(it.key()), SQLITE_RANGE);
-        bindValue(connection_.handle(), stmt_, index, it.value());
+            throw DbError(QStringLiteral("语句中没有参数 :%1").arg(name), SQLITE_RANGE);
+        bindValue(connection_.handle(), stmt_, index, value);
+        mark(index);
     }
-    const int count = sqlite3_bind_parameter_count(stmt_);
     for (int i = 1; i <= count; ++i) {
+        if (marked(i))
+            continue;
         const char* name = sqlite3_bind_parameter_name(stmt_, i);
-        if (!name || !pending_.contains(QString::fromUtf8(name)))
-            throw DbError(QStringLiteral("参数 %1 没有值").arg(name ? QString::fromUtf8(name) : QString::number(i)),
-                          SQLITE_RANGE);
+        throw DbError(QStringLiteral("参数 %1 没有值").arg(name ? QString::fromUtf8(name) : QString::number(i)),
+                      SQLITE_RANGE);
     }
 }
 
@@ -391,7 +523,7 @@ QString Query::columnName(int index) const {
 }
 
 int Query::columnIndex(const QString& name) const {
-    return names_ ? names_->value(name.toLower(), -1) : -1;
+    return names_ ? names_->column(name) : -1;
 }
 
 QVariant Query::value(const QString& column) const {
@@ -405,6 +537,25 @@ QVariant Query::value(int index) const {
     if (!open_ || eof_)
         return {};
     return columnValue(stmt_, index);
+}
+
+qint64 Query::int64Value(int index) const {
+    return open_ && !eof_ ? sqlite3_column_int64(stmt_, index) : 0;
+}
+
+double Query::doubleValue(int index) const {
+    return open_ && !eof_ ? sqlite3_column_double(stmt_, index) : 0;
+}
+
+QString Query::textValue(int index) const {
+    if (!open_ || eof_)
+        return {};
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index));
+    return text ? QString::fromUtf8(text, sqlite3_column_bytes(stmt_, index)) : QString();
+}
+
+bool Query::isNull(int index) const {
+    return !open_ || eof_ || sqlite3_column_type(stmt_, index) == SQLITE_NULL;
 }
 
 Row Query::row() const {

@@ -23,6 +23,9 @@ namespace shop::db {
 // Values bound to a statement's named parameters. Keys are the names without the leading ':'.
 using Params = QVariantMap;
 
+class StatementCache;
+struct StatementNames;
+
 class Connection {
 public:
     enum class Mode { OpenExisting, CreateIfMissing };
@@ -86,6 +89,8 @@ private:
 
     sqlite3* db_;
     QString path_;
+    // Statements a query let go of, kept prepared for the next query with the same text.
+    std::shared_ptr<StatementCache> statements_;
     int busyTimeoutMs_ = kBusyTimeoutMs;
     WaitObserver waitObserver_;
     QElapsedTimer waitClock_;
@@ -104,13 +109,18 @@ public:
 
 private:
     friend class Query;
-    std::shared_ptr<const QHash<QString, int>> names_;
+    std::shared_ptr<const StatementNames> names_;
     QVariantList values_;
 };
 
 // A prepared statement with named parameters (":name") and a cursor over its rows.
 // `open()` runs the statement and stands on the first row; `value()` reads the current row by
 // column name (without regard to letter case, as the windows name their fields).
+//
+// The statement comes from the connection's own store when another query with the same text let
+// go of it, and goes back there when this one is done with it, so a statement that is run again
+// and again (a scan, a lookup, a scalar) is prepared once per connection. Its parameters and
+// columns are looked up by name once, when it is first prepared.
 class Query {
 public:
     explicit Query(Connection& connection);
@@ -143,6 +153,12 @@ public:
     int columnIndex(const QString& name) const;
     QVariant value(const QString& column) const;
     QVariant value(int index) const;
+    // The current row's value read as the engine holds it, without a QVariant: for the reads that
+    // run once per row or per key press. NULL reads as 0 or an empty text.
+    qint64 int64Value(int index) const;
+    double doubleValue(int index) const;
+    QString textValue(int index) const;
+    bool isNull(int index) const;
     Row row() const;
 
     // Reads every remaining row.
@@ -154,14 +170,18 @@ public:
 
 private:
     void prepare();
+    // Gives the statement back to the connection's store (or finalizes it).
+    void release();
     void step();
     void bindPending();
 
     Connection& connection_;
+    std::shared_ptr<StatementCache> statements_;
     QString sql_;
     sqlite3_stmt* stmt_ = nullptr;
-    std::shared_ptr<QHash<QString, int>> names_;
-    QHash<QString, QVariant> pending_;
+    std::shared_ptr<const StatementNames> names_;
+    // Bound values by parameter name (without ':'), in the order they were bound.
+    std::vector<std::pair<QString, QVariant>> pending_;
     bool open_ = false;
     bool eof_ = true;
 };
