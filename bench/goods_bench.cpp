@@ -67,6 +67,13 @@ void settle(const Goodsbrwsheet* page) {
     QApplication::processEvents();
 }
 
+// Until a search page has shown what its reader read.
+template <class Page> void shown(const Page* page) {
+    while (page->pendingWork() > 0)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QApplication::processEvents();
+}
+
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
@@ -293,6 +300,7 @@ void pricePeriods(TmainForm& form, ui::RecordingSeam& seam, sqlite3* reader, int
     const QByteArray sql = periodSearch(QString(), false).first.toUtf8();
     const Figure search = measure(runs, reader, sql, [&] {
         page->queryBtnClick();
+        shown(page);
         page->DBGridEh1->view()->viewport()->repaint();
     });
     report("price search (all periods)", page->DBGridEh1->dataset().rowCount(), search);
@@ -431,11 +439,15 @@ int main(int argc, char** argv) {
     char* exact = sqlite3_mprintf("select * from goods where g_type=1 and barcode=%Q", code.toUtf8().constData());
     const Figure e = measure(runs, bare, exact, [&] {
         query->queryBtnClick();
+        shown(query);
         query->resultGrid->view()->viewport()->repaint();
     });
     report("exact query (barcode)", 1, e);
     // The same without the paint: what the grid costs beyond reading.
-    const Figure unpainted = measure(runs, bare, exact, [&] { query->queryBtnClick(); });
+    const Figure unpainted = measure(runs, bare, exact, [&] {
+        query->queryBtnClick();
+        shown(query);
+    });
     sqlite3_free(exact);
     report("exact query, not painted", 1, unpainted);
     const QString part = code.mid(3, 6);
@@ -445,6 +457,7 @@ int main(int argc, char** argv) {
         sqlite3_mprintf("select * from goods where g_type=1 and barcode like '%%%q%%'", part.toUtf8().constData());
     const Figure p = measure(runs, bare, like, [&] {
         query->queryBtnClick();
+        shown(query);
         query->resultGrid->view()->viewport()->repaint();
     });
     sqlite3_free(like);

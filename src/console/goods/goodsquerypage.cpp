@@ -18,7 +18,8 @@
 namespace shop::console {
 
 goodsquerysheet::goodsquerysheet(db::Connection& connection, QWidget* parent)
-    : QWidget(parent), catalog_(connection), result_(connection, QStringLiteral("goodsQuery")) {
+    : QWidget(parent), readingLabel(new QLabel(QStringLiteral("正在读取…"), this)), catalog_(connection),
+      result_(connection, QStringLiteral("goodsQuery")), reader_(result_, readingLabel, this) {
     setObjectName(QStringLiteral("goodsquerysheet"));
     searchEdit = new QLineEdit(this);
     searchEdit->setMaxLength(50);
@@ -48,6 +49,7 @@ goodsquerysheet::goodsquerysheet(db::Connection& connection, QWidget* parent)
     top->addWidget(searchEdit, 1);
     top->addWidget(fuzzyChk);
     top->addWidget(queryBtn);
+    top->addWidget(readingLabel);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(resultGrid, 1);
@@ -63,20 +65,12 @@ void goodsquerysheet::showEvent(QShowEvent* event) {
 }
 
 void goodsquerysheet::queryBtnClick() {
-    const QString text = searchEdit->text();
-    const bool partial = fuzzyChk->isChecked();
-    try {
-        for (int step = 0; step < kGoodsQuerySteps; ++step) {
-            const auto [sql, params] = goodsQueryStep(step, text, partial);
-            result_.setQuery(sql, params);
-            result_.open();
-            if (result_.rowCount() > 0)
-                break;
-        }
-    } catch (const db::DbError& e) {
-        ShowError(e.message(), this);
-    }
-    resultGrid->refreshFooter();
+    // By barcode, then article number, then name; read away from the window, for a search
+    // "anywhere in the text" goes through every item.
+    std::vector<ViewReader::Statement> steps;
+    for (int step = 0; step < kGoodsQuerySteps; ++step)
+        steps.push_back(goodsQueryStep(step, searchEdit->text(), fuzzyChk->isChecked()));
+    reader_.search(std::move(steps), [this] { resultGrid->refreshFooter(); });
 }
 
 void goodsquerysheet::editCurrent() {

@@ -5,10 +5,12 @@
 
 #include "console/goods/goodscatalog.h"
 #include "console/grid/dataset.h"
+#include "console/shell/viewreader.h"
 
 #include <QWidget>
 
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -25,10 +27,13 @@ public:
     QCheckBox* fuzzyChk;
     QPushButton* queryBtn;
     DataGrid* resultGrid;
+    QLabel* readingLabel; // 正在读取…
 
+    // Starts the search; its rows show once read (pendingWork() is 0 again).
     void queryBtnClick();
     // "编辑商品" (and a double-click): the edit window for the current result.
     void editCurrent();
+    int pendingWork() const { return reader_.pending(); }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -36,6 +41,7 @@ protected:
 private:
     GoodsCatalog catalog_;
     Dataset result_;
+    ViewReader reader_;
 };
 
 } // namespace shop::console

@@ -22,7 +22,8 @@
 namespace shop::console {
 
 pricesheet::pricesheet(db::Connection& connection, QWidget* parent)
-    : QWidget(parent), connection_(connection), result_(connection, QStringLiteral("priceQry")) {
+    : QWidget(parent), readingLabel(new QLabel(QStringLiteral("正在读取…"), this)), connection_(connection),
+      result_(connection, QStringLiteral("priceQry")), reader_(result_, readingLabel, this) {
     setObjectName(QStringLiteral("pricesheet"));
     searchEdit = new QLineEdit(this);
     searchEdit->setMaxLength(50);
@@ -58,6 +59,7 @@ pricesheet::pricesheet(db::Connection& connection, QWidget* parent)
     top->addWidget(searchEdit, 1);
     top->addWidget(fuzzyChk);
     top->addWidget(queryBtn);
+    top->addWidget(readingLabel);
     top->addWidget(addBtn);
     top->addWidget(exportBtn);
     auto* layout = new QVBoxLayout(this);
@@ -72,14 +74,8 @@ pricesheet::pricesheet(db::Connection& connection, QWidget* parent)
 }
 
 void pricesheet::queryBtnClick() {
-    const auto [sql, params] = periodSearch(searchEdit->text(), fuzzyChk->isChecked());
-    try {
-        result_.setQuery(sql, params);
-        result_.open();
-    } catch (const db::DbError& e) {
-        ShowError(e.message(), this);
-    }
-    DBGridEh1->refreshFooter();
+    // Fifty thousand periods searched anywhere in the names take a moment: away from the window.
+    reader_.search({periodSearch(searchEdit->text(), fuzzyChk->isChecked())}, [this] { DBGridEh1->refreshFooter(); });
 }
 
 void pricesheet::addPrice() {

@@ -3,12 +3,14 @@
 #pragma once
 
 #include "console/grid/dataset.h"
+#include "console/shell/viewreader.h"
 
 #include <QWidget>
 
 #include <functional>
 
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -27,8 +29,11 @@ public:
     QPushButton* addBtn;
     QPushButton* exportBtn;
     DataGrid* DBGridEh1;
+    QLabel* readingLabel; // 正在读取…
 
+    // Starts the search; its rows show once read (pendingWork() is 0 again).
     void queryBtnClick();
+    int pendingWork() const { return reader_.pending(); }
     void addPrice();
     void changePrice();
     void deletePrice();
@@ -40,6 +45,7 @@ public:
 private:
     db::Connection& connection_;
     Dataset result_;
+    ViewReader reader_;
 };
 
 } // namespace shop::console

@@ -4,12 +4,14 @@
 #include "console/goods/goodsquerypage.h"
 #include "console/goods/svreditform.h"
 #include "console/grid/datagrid.h"
+#include "support/consolepages.h"
 #include "support/goodsconsole.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -487,6 +489,9 @@ TEST(GoodsQueryPage, FindsByCodeThenNumberThenNameHiddenGoodsTooAndEditsTheResul
         }
         test::retype(page->searchEdit, QString::fromUtf8(c.text));
         QTest::keyClick(page->searchEdit, Qt::Key_Return);
+        EXPECT_TRUE(page->readingLabel->isVisible());
+        ASSERT_TRUE(test::waitUntil([&] { return page->pendingWork() == 0; }));
+        EXPECT_FALSE(page->readingLabel->isVisible());
         EXPECT_EQ(shownCodes(*page->resultGrid), QString::fromUtf8(c.found)) << c.text;
     }
     // A hidden good edited from here comes back.

@@ -4,6 +4,7 @@
 #include "console/goods/priceperiods.h"
 #include "console/grid/datagrid.h"
 #include "platform/clock.h"
+#include "support/consolepages.h"
 #include "support/goodsconsole.h"
 #include "support/queryplan.h"
 #include "support/shopfixture.h"
@@ -252,8 +253,11 @@ protected:
         page = g.console.form->pricesheet_;
         ASSERT_TRUE(page);
     }
-    // The grid's lines as "barcode price from-to".
+    // Waits for the page's search to be shown.
+    void shown() { ASSERT_TRUE(test::waitUntil([&] { return page->pendingWork() == 0; })); }
+    // The grid's lines as "barcode price from-to", once the search is shown.
     QString lines() {
+        shown();
         const GridModel& m = page->DBGridEh1->model();
         QStringList out;
         for (int r = 0; r < m.rowCount(); ++r)
@@ -263,6 +267,7 @@ protected:
     }
     // Right-clicks the grid and chooses `item` from its menu.
     bool fromMenu(const QString& item) {
+        shown();
         bool chosen = false;
         QTableView* view = page->DBGridEh1->view();
         QObject::connect(
