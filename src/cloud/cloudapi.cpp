@@ -7,17 +7,16 @@
 
 namespace shop::cloud {
 
-void appendJsonString(QByteArray& out, const QString& text) {
+void appendJsonUtf8(QByteArray& out, const char* utf8, qsizetype size) {
     static const char hex[] = "0123456789abcdef";
-    const QByteArray utf8 = text.toUtf8();
     out += '"';
     // Runs of plain bytes go in whole; only quotes, backslashes and control characters are escaped.
     qsizetype plainFrom = 0;
-    for (qsizetype i = 0; i < utf8.size(); ++i) {
+    for (qsizetype i = 0; i < size; ++i) {
         const auto u = static_cast<unsigned char>(utf8[i]);
         if (u >= 0x20 && u != '"' && u != '\\')
             continue;
-        out.append(utf8.constData() + plainFrom, i - plainFrom);
+        out.append(utf8 + plainFrom, i - plainFrom);
         plainFrom = i + 1;
         switch (u) {
         case '"':
@@ -41,8 +40,13 @@ void appendJsonString(QByteArray& out, const QString& text) {
             out += hex[u & 15];
         }
     }
-    out.append(utf8.constData() + plainFrom, utf8.size() - plainFrom);
+    out.append(utf8 + plainFrom, size - plainFrom);
     out += '"';
+}
+
+void appendJsonString(QByteArray& out, const QString& text) {
+    const QByteArray utf8 = text.toUtf8();
+    appendJsonUtf8(out, utf8.constData(), utf8.size());
 }
 
 namespace {

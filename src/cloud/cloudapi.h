@@ -17,6 +17,8 @@ namespace shop::cloud {
 
 // `text` as a JSON string, quotes included, escaped as JSON requires (plain runs copied whole).
 void appendJsonString(QByteArray& out, const QString& text);
+// The same for text that is UTF-8 already (a column as the engine holds it).
+void appendJsonUtf8(QByteArray& out, const char* text, qsizetype size);
 
 // A request's members, in order.
 using Fields = std::vector<std::pair<QString, QString>>;

@@ -8,6 +8,11 @@
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QUtf8StringView>
+
+#include <sqlite3.h>
+
+#include <cstdio>
 
 namespace shop::cloud {
 
@@ -43,6 +48,36 @@ QString uploadDateText(const QVariant& value) {
 
 namespace {
 
+QByteArrayView columnBytes(sqlite3_stmt* stmt, int column) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+    return {text, text ? sqlite3_column_bytes(stmt, column) : 0};
+}
+
+int digits(QByteArrayView text, qsizetype from, qsizetype count) {
+    int value = 0;
+    for (qsizetype i = from; i < from + count; ++i) {
+        const char c = text[i];
+        if (c < '0' || c > '9')
+            return -1;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+// "yyyy-MM-dd" of a real day at the start of `text`.
+bool startsWithDay(QByteArrayView text) {
+    if (text.size() < 10 || text[4] != '-' || text[7] != '-')
+        return false;
+    return QDate::isValid(digits(text, 0, 4), digits(text, 5, 2), digits(text, 8, 2));
+}
+
+// " HH:mm:ss" of a real time at `from`.
+bool timeAt(QByteArrayView text, qsizetype from) {
+    if (text.size() != from + 9 || text[from] != ' ' || text[from + 3] != ':' || text[from + 6] != ':')
+        return false;
+    return QTime::isValid(digits(text, from + 1, 2), digits(text, from + 4, 2), digits(text, from + 7, 2));
+}
+
 bool accepted(const QString& answer) {
     const QJsonDocument document = QJsonDocument::fromJson(answer.toUtf8());
     if (!document.isObject())
@@ -52,6 +87,56 @@ bool accepted(const QString& answer) {
 }
 
 } // namespace
+
+void appendUploadText(QByteArray& out, const db::Query& row, int column) {
+    sqlite3_stmt* stmt = row.statement();
+    if (!stmt) {
+        appendJsonString(out, QString());
+        return;
+    }
+    switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_NULL:
+        out += "\"\"";
+        return;
+    case SQLITE_INTEGER:
+        out += '"' + QByteArray::number(sqlite3_column_int64(stmt, column)) + '"';
+        return;
+    case SQLITE_FLOAT: {
+        // As QString::number(value, 'g', 15) writes it.
+        char text[40];
+        const int n = std::snprintf(text, sizeof text, "%.15g", sqlite3_column_double(stmt, column));
+        out += '"';
+        out.append(text, n);
+        out += '"';
+        return;
+    }
+    default: {
+        const QByteArrayView bytes = columnBytes(stmt, column);
+        if (QUtf8StringView(bytes.data(), bytes.size()).isValidUtf8())
+            appendJsonUtf8(out, bytes.data(), bytes.size());
+        else // read as the text view reads it, bad bytes replaced
+            appendJsonString(out, uploadText(row.value(column)));
+    }
+    }
+}
+
+void appendUploadDate(QByteArray& out, const db::Query& row, int column) {
+    sqlite3_stmt* stmt = row.statement();
+    if (stmt && sqlite3_column_type(stmt, column) == SQLITE_TEXT) {
+        // The two forms the shop stores: a day, or a day and a time (midnight: the day alone).
+        const QByteArrayView text = columnBytes(stmt, column);
+        if (startsWithDay(text) && (text.size() == 10 || timeAt(text, 10))) {
+            const bool midnight = text.size() == 10 || text.sliced(10) == QByteArrayView(" 00:00:00");
+            appendJsonUtf8(out, text.data(), midnight ? 10 : text.size());
+            return;
+        }
+    }
+    if (stmt && sqlite3_column_type(stmt, column) == SQLITE_NULL) {
+        out += "\"\"";
+        return;
+    }
+    appendJsonString(out, uploadDateText(row.value(column)));
+}
 
 UploadOutcome runTableUpload(const QString& databasePath, const TableUpload& upload, const UploadPost& post,
                              const std::atomic_bool& cancel,

@@ -24,6 +24,11 @@ QString uploadText(const QVariant& value);
 // no date stays as it is.
 QString uploadDateText(const QVariant& value);
 
+// The same texts written straight from column `column` of the row `row` stands on into `out`, as
+// JSON strings, without a QVariant or a QString in between for the usual values.
+void appendUploadText(QByteArray& out, const db::Query& row, int column);
+void appendUploadDate(QByteArray& out, const db::Query& row, int column);
+
 struct TableUpload {
     QString url;
     // The rows in table order (ordered by rowid) and their number.

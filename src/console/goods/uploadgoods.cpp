@@ -11,14 +11,13 @@ namespace shop::console {
 
 namespace {
 
-void appendMember(QByteArray& out, const char* key, const QString& value) {
+void appendKey(QByteArray& out, const char* key) {
     if (out.endsWith('{') == false)
         out += ',';
     // The keys are plain ASCII: they go in as they are, without escaping.
     out += '"';
     out += key;
     out += "\":";
-    cloud::appendJsonString(out, value);
 }
 
 } // namespace
@@ -32,18 +31,25 @@ cloud::TableUpload goodsUpload(const QString& apiBase, const QString& shopId, co
     upload.head = "\"shopid\":";
     cloud::appendJsonString(upload.head, shopId);
     upload.head += ",\"fendian\":\"0\",";
-    const QString inDate = day.toString(QStringLiteral("yyyy-MM-dd"));
+    QByteArray inDate;
+    cloud::appendJsonString(inDate, day.toString(QStringLiteral("yyyy-MM-dd")));
     upload.writeRow = [inDate](QByteArray& out, const db::Query& row) {
         static const char* const plain[] = {"goods_id", "barcode", "goods_no",   "name",   "costprice", "price",
                                             "guige",    "amount",  "class_name", "price2", "sold"};
         out += '{';
         int column = 0;
-        for (const char* key : plain)
-            appendMember(out, key, cloud::uploadText(row.value(column++)));
-        appendMember(out, "ifaddup", row.value(column++).toDouble() > 0 ? QStringLiteral("-1") : QStringLiteral("0"));
-        appendMember(out, "ifdis", cloud::uploadText(row.value(column++)));
-        appendMember(out, "hide", cloud::uploadText(row.value(column++)));
-        appendMember(out, "in_date", inDate);
+        for (const char* key : plain) {
+            appendKey(out, key);
+            cloud::appendUploadText(out, row, column++);
+        }
+        appendKey(out, "ifaddup");
+        out += row.doubleValue(column++) > 0 ? "\"-1\"" : "\"0\"";
+        for (const char* key : {"ifdis", "hide"}) {
+            appendKey(out, key);
+            cloud::appendUploadText(out, row, column++);
+        }
+        appendKey(out, "in_date");
+        out += inDate;
         out += '}';
     };
     return upload;

@@ -17,13 +17,12 @@ const char* const kMemberKeys[] = {"name",      "card_id",  "tel",           "em
 constexpr int kEnddate = 9; // the one date-time member
 
 // The keys are plain ASCII: they go in as they are, without escaping.
-void appendMember(QByteArray& out, const char* key, const QString& value, bool first) {
+void appendKey(QByteArray& out, const char* key, bool first) {
     if (!first)
         out += ',';
     out += '"';
     out += key;
     out += "\":";
-    cloud::appendJsonString(out, value);
 }
 
 } // namespace
@@ -42,9 +41,11 @@ cloud::TableUpload memberUpload(const QString& apiBase, const QString& shopId) {
     upload.writeRow = [](QByteArray& out, const db::Query& row) {
         out += '{';
         for (int i = 0; i < int(std::size(kMemberKeys)); ++i) {
-            const QVariant value = row.value(i);
-            appendMember(out, kMemberKeys[i], i == kEnddate ? cloud::uploadDateText(value) : cloud::uploadText(value),
-                         i == 0);
+            appendKey(out, kMemberKeys[i], i == 0);
+            if (i == kEnddate)
+                cloud::appendUploadDate(out, row, i);
+            else
+                cloud::appendUploadText(out, row, i);
         }
         out += '}';
     };
