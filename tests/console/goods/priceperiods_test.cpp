@@ -252,6 +252,7 @@ protected:
         g.clickRibbon(QStringLiteral("时段价格"));
         page = g.console.form->pricesheet_;
         ASSERT_TRUE(page);
+        shown();
     }
     // Waits for the page's search to be shown.
     void shown() { ASSERT_TRUE(test::waitUntil([&] { return page->pendingWork() == 0; })); }
