@@ -7,6 +7,7 @@
 //   - "时段价格" with 50,000 periods: the search listing them all, and their export to a workbook
 //     against the same rows written with bare libxlsxwriter calls.
 //   goods_bench --home DIR [--runs N]
+#include "benchconsole.h"
 #include "console/goods/goodspage.h"
 #include "console/goods/goodsquerypage.h"
 #include "console/goods/pricepage.h"
@@ -342,30 +343,12 @@ int main(int argc, char** argv) {
     if (const qsizetype i = args.indexOf(QStringLiteral("--runs")); i >= 0 && i + 1 < args.size())
         runs = std::max(1, args[i + 1].toInt());
 
-    ui::RecordingSeam seam;
-    seam.modals.push_back([](QDialog& dialog) {
-        auto& login = dynamic_cast<TloginForm&>(dialog);
-        login.UserCbx->setCurrentIndex(0);
-        login.Edit1->setText(QString::fromUtf16(db::kInitialAdminPassword));
-        login.loginBtn->click();
-        return dialog.result();
-    });
-    CloudCalls offline(offlineTransport(), QString(), QString());
-    std::unique_ptr<TDM> dm = TDM::DataModuleCreate(offline);
-    if (!dm) {
-        std::fprintf(stderr, "cannot open %s\n", qPrintable(datFilePath()));
+    bench::BenchConsole console;
+    if (!console.open())
         return 1;
-    }
-    ConsoleSession session;
-    TmainForm form(*dm, session, offline);
-    if (!form.FormCreate()) {
-        std::fprintf(stderr, "login failed\n");
-        return 1;
-    }
-    form.resize(1280, 800);
-    form.show();
-    for (int i = 0; i < 20; ++i)
-        QApplication::processEvents();
+    TmainForm& form = *console.form;
+    std::unique_ptr<TDM>& dm = console.dm;
+    ui::RecordingSeam& seam = console.seam;
 
     sqlite3* bare = openBare(SQLITE_OPEN_READONLY);
 

@@ -6,6 +6,7 @@
 //     names with the same collator;
 //   - the resident memory of the console idle after the login and with that grid open.
 //   grid_bench --home DIR [--runs N]
+#include "benchconsole.h"
 #include "console/grid/datagrid.h"
 #include "console/grid/rowsorter.h"
 #include "console/shell/cloudcalls.h"
@@ -138,30 +139,11 @@ int main(int argc, char** argv) {
         runs = std::max(1, args[i + 1].toInt());
 
     // The console as the owner has it after the login, idle.
-    ui::RecordingSeam seam;
-    seam.modals.push_back([](QDialog& dialog) {
-        auto& login = dynamic_cast<TloginForm&>(dialog);
-        login.UserCbx->setCurrentIndex(0);
-        login.Edit1->setText(QString::fromUtf16(db::kInitialAdminPassword));
-        login.loginBtn->click();
-        return dialog.result();
-    });
-    CloudCalls offline(offlineTransport(), QString(), QString());
-    std::unique_ptr<TDM> dm = TDM::DataModuleCreate(offline);
-    if (!dm) {
-        std::fprintf(stderr, "cannot open %s\n", qPrintable(datFilePath()));
+    bench::BenchConsole console;
+    if (!console.open())
         return 1;
-    }
-    ConsoleSession session;
-    TmainForm form(*dm, session, offline);
-    if (!form.FormCreate()) {
-        std::fprintf(stderr, "login failed\n");
-        return 1;
-    }
-    form.resize(1280, 800);
-    form.show();
-    for (int i = 0; i < 20; ++i)
-        QApplication::processEvents();
+    TmainForm& form = *console.form;
+    std::unique_ptr<TDM>& dm = console.dm;
     const long idleRss = rssKb();
 
     // Bare statements on a connection of their own.

@@ -30,6 +30,18 @@ QString shopFile() {
     return datFilePath();
 }
 
+// The engine's raw key for the salt, derived now, and the schema read with it: what an open costs
+// beyond the engine's own open and close.
+void keyAndRead(sqlite3* db, const QByteArray& salt) {
+    const QByteArray key = "x'" +
+                           db::pbkdf2HmacSha1(db::databasePassword(), salt, db::FileKeyFormat::kRounds,
+                                              db::FileKeyFormat::kKeyBytes)
+                               .toHex() +
+                           '\'';
+    sqlite3_key(db, key.constData(), int(key.size()));
+    sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+}
+
 void connectionOpen(benchmark::State& state) {
     const QString path = shopFile();
     for (auto _ : state)
@@ -47,13 +59,7 @@ void openDerivingTheKeyEachTime(benchmark::State& state) {
         file.open(QIODevice::ReadOnly);
         const QByteArray salt = file.read(db::FileKeyFormat::kSaltBytes);
         file.close();
-        const QByteArray key =
-            "x'" + db::pbkdf2HmacSha1(db::databasePassword(), salt, db::FileKeyFormat::kRounds,
-                                      db::FileKeyFormat::kKeyBytes)
-                       .toHex() +
-            '\'';
-        sqlite3_key(db, key.constData(), int(key.size()));
-        sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+        keyAndRead(db, salt);
         sqlite3_close(db);
     }
 }
@@ -69,13 +75,7 @@ void firstOpenDerivingTheKey(benchmark::State& state) {
         sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file);
         QByteArray salt(db::FileKeyFormat::kSaltBytes, '\0');
         file->pMethods->xRead(file, salt.data(), int(salt.size()), 0);
-        const QByteArray key =
-            "x'" + db::pbkdf2HmacSha1(db::databasePassword(), salt, db::FileKeyFormat::kRounds,
-                                      db::FileKeyFormat::kKeyBytes)
-                       .toHex() +
-            '\'';
-        sqlite3_key(db, key.constData(), int(key.size()));
-        sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+        keyAndRead(db, salt);
         sqlite3_close(db);
     }
 }
