@@ -115,6 +115,7 @@ TEST_F(MemberCsvCrash, ExportKilledAtAnyWriteLeavesTheOldFileOrTheNewOneWhole) {
     EXPECT_GT(newSeen, 0);
 }
 
+// About 40 s under the sanitizers: an import started and killed at each of its writes in turn.
 TEST_F(MemberCsvCrash, ImportKilledAtAnyWriteStoresEveryMemberOrNone) {
     const QString path = shop.path(QStringLiteral("新会员.csv"));
     {

@@ -149,6 +149,7 @@ TEST(TwoProgramsSoakChild, WorksItsDay) {
         rechargeAllDay(random);
 }
 
+// About 45 s: a hundred rounds of three programs, each round a process start for shopdb.
 TEST(TwoProgramsSoak, ATillTheConsoleAndShopdbAtOnceLoseNothing) {
     test::TempShop shop;
     std::map<QString, double> stock;

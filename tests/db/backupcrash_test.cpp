@@ -156,6 +156,7 @@ TEST_F(BackupFaults, ARestoreOnAFullDiskLeavesTheOldDataWhole) {
     EXPECT_EQ(test::tableDigests(shop.db()), small);
 }
 
+// About 30 s: a copy started and killed at twenty points of its writes.
 TEST_F(BackupFaults, AKilledBackupLeavesNothingUnderItsName) {
     const int total = inChild([&] {
         test::FaultyFiles files;
@@ -238,6 +239,7 @@ TEST_F(BackupFaults, TheNextBackupOfAnyNameRemovesWhatKilledCopiesLeftAndNothing
     writer.reset();
 }
 
+// About 35 s: a restore started and killed at twenty-four points of its writes.
 TEST_F(BackupFaults, ARestoreKilledAtAnyWriteLeavesAllOldRowsOrAllNew) {
     const QString backup = target; // the older shop, without the filler
     std::map<QString, QByteArray> restored;

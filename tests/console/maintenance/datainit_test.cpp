@@ -201,6 +201,7 @@ int runChild(int k, bool byWrites, const QString& safetyCopy) {
 
 } // namespace
 
+// About 25 s: a data initialisation started and killed at each statement and write in turn.
 TEST_F(DataInit, KilledAtAnyStatementOrWriteLeavesAWholeFileWithAllOldRowsOrNone) {
     const QString copy = safety();
     shop.close();

@@ -73,6 +73,8 @@ TEST_F(ServicesWindow, AClickStoresTheSwitchAtOnceInOneRow) {
     EXPECT_TRUE(console.seam.texts().isEmpty()) << console.seam.texts().join(u'|').toStdString();
 }
 
+// About 11 s: the write waits out the engine's ten seconds for the other program's lock, as it
+// does for the owner, before the message.
 TEST_F(ServicesWindow, ASwitchThatCannotBeWrittenGoesBackWithTheEnginesMessage) {
     // Another program holds the write lock past the busy time-out.
     auto other = db::Connection::open(console.shop.path(QStringLiteral("dat.db")), db::databasePassword());

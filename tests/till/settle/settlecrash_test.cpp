@@ -337,6 +337,7 @@ TEST_F(SettleCrash, KilledBeforeAnyStatementLeavesAllOrNothing) {
     sweep(KillPoint::Statement);
 }
 
+// About 10 s: a process started and killed for every change the settlement makes to the file.
 TEST_F(SettleCrash, KilledAtAnyFileChangeLeavesAllOrNothing) {
     sweep(KillPoint::FileChange);
 }
